@@ -41,6 +41,7 @@ void NodeAccess::freeOwnParts(Node& n) {
     n.flags_ &= static_cast<uint8_t>(~(kOwnsText | kKeyInValue | kOwnsChildren));
     n.text_ = nullptr;
     n.keyLen_ = n.valueLen_ = 0;
+    n.gap_ = 0;
     n.children_ = nullptr;
 }
 
@@ -143,6 +144,7 @@ rg_TolvarJSONJieDian& rg_TolvarJSONJieDian::operator=(const rg_TolvarJSONJieDian
     text_ = tmp.text_;
     keyLen_ = tmp.keyLen_;
     valueLen_ = tmp.valueLen_;
+    gap_ = tmp.gap_;
     children_ = tmp.children_;
     depth_ = tmp.depth_;
     type_ = tmp.type_;
@@ -184,6 +186,7 @@ void rg_TolvarJSONJieDian::setTexts(CWStringView key, CWStringView value) {
     if (!value.empty()) std::memcpy(p + key.size(), value.data(), value.size() * 2);
     if (flags_ & kOwnsText) delete[] text_;
     text_ = p;
+    gap_ = 0;
     keyLen_ = static_cast<uint32_t>(key.size());
     valueLen_ = static_cast<uint32_t>(value.size());
     flags_ = static_cast<uint8_t>((flags_ & ~(kOwnsText | kKeyInValue)) | (p ? kOwnsText : 0));

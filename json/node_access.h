@@ -44,10 +44,11 @@ struct NodeAccess {
     static uint32_t count(const Node& n) { return n.children_ ? block(n)->count : 0; }
     static Node* childAt(const Node& n, uint32_t i) { return &block(n)->slots()[i]->node; }
 
-    static void init(Node& n, const char16_t* text, uint32_t keyLen, uint32_t valueLen, Node* parent, int32_t depth,
-                     int8_t type, uint8_t flags) {
+    static void init(Node& n, const char16_t* text, uint32_t keyLen, uint16_t gap, uint32_t valueLen, Node* parent,
+                     int32_t depth, int8_t type, uint8_t flags) {
         n.text_ = text;
         n.keyLen_ = keyLen;
+        n.gap_ = gap;
         n.valueLen_ = valueLen;
         n.parent_ = parent;
         n.children_ = nullptr;
@@ -60,6 +61,7 @@ struct NodeAccess {
     static const char16_t*& text(Node& n) { return n.text_; }
     static uint32_t& keyLen(Node& n) { return n.keyLen_; }
     static uint32_t& valueLen(Node& n) { return n.valueLen_; }
+    static uint16_t& gap(Node& n) { return n.gap_; }
     static void*& children(Node& n) { return n.children_; }
     static Node*& parent(Node& n) { return n.parent_; }
     static int8_t& type(Node& n) { return n.type_; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "json/document.h"
@@ -55,8 +57,8 @@ private:
 // nested one is scanned, and the slots of children not yet placed in child blocks.
 class ParseRun {
 public:
-    ParseRun(const char16_t* text, int64_t length, Arena& arena, bool link)
-        : t_(text), len_(length), arena_(arena), link_(link) {}
+    ParseRun(const char16_t* text, int64_t length, Arena& arena, bool link, bool copyTokens)
+        : t_(text), len_(length), arena_(arena), link_(link), copy_(copyTokens) {}
 
     // One container scan from start + 1 into `node` (see rg_TolvarJSONLei::parseContainer). With
     // keepBaseChildren the children found for `node` stay pending until finishBase().
@@ -96,15 +98,33 @@ private:
         auto* s = new (arena_.allocRecord(sizeof(Slot))) Slot;
         Node& n = s->node;
         uint8_t flags = 0;
+        uint16_t gap = 0;
         const char16_t* text;
-        if (key.n && key.p == value.p && key.n <= value.n) {
+        // Views into the source text; a key and a value too far apart for the gap field (or in
+        // an order the views cannot express) are copied into the arena, one after the other. When
+        // the document does not keep the text, every token is copied (key and value in one run).
+        if (copy_) {
+            if (key.n && key.p == value.p && key.n <= value.n) {
+                text = arena_.copyText(value.p, value.n);
+                flags = NodeAccess::kKeyInValue;
+            } else {
+                text = arena_.copyTexts(key.p, key.n, value.p, value.n);
+            }
+        } else if (key.n == 0) {
+            text = value.p;
+        } else if (key.p == value.p && key.n <= value.n) {
             // Both cut from one quoted run: the key is a prefix of the value.
-            text = arena_.copyText(value.p, value.n);
+            text = value.p;
             flags = NodeAccess::kKeyInValue;
+        } else if (value.n == 0) {
+            text = key.p;
+        } else if (value.p >= key.p + key.n && value.p - (key.p + key.n) <= 0xFFFF) {
+            text = key.p;
+            gap = static_cast<uint16_t>(value.p - (key.p + key.n));
         } else {
             text = arena_.copyTexts(key.p, key.n, value.p, value.n);
         }
-        NodeAccess::init(n, text, static_cast<uint32_t>(key.n), static_cast<uint32_t>(value.n),
+        NodeAccess::init(n, text, static_cast<uint32_t>(key.n), gap, static_cast<uint32_t>(value.n),
                          link_ ? parent : nullptr, depth, static_cast<int8_t>(type), flags);
         slots_.push(s);
         return &n;
@@ -116,6 +136,7 @@ private:
     int64_t len_;
     Arena& arena_;
     bool link_;
+    bool copy_; // tokens copied into the arena (else views into the text)
     PodStack<Slot*> slots_;
     PodStack<Suspended> suspended_;
 };
@@ -349,29 +370,56 @@ int64_t ParseRun::scan(int64_t start, Node* base, int32_t baseDepth, bool keepBa
 
 } // namespace detail
 
+namespace {
+const char16_t kEmptyText[] = u"{}";
+}
+
 int32_t rg_TolvarJSONLei::parseText(CWStringView text, int32_t skipParentLinks) {
-    static const char16_t kEmptyText[] = u"{}";
     if (text.empty()) text = CWStringView(kEmptyText, 2);
     // A text taken from this document's own tree would be released (or overwritten) below.
     CWString own;
-    if ((arena_ && arena_->contains(text.data())) || (NodeAccess::flags(root_) & NodeAccess::kTreeOnHeap)) {
+    if ((arena_ && arena_->contains(text.data())) || (NodeAccess::flags(root_) & NodeAccess::kTreeOnHeap) ||
+        (source_ && text.data() >= sourceChars_ && text.data() < sourceChars_ + sourceBytes_ / 2)) {
         own.assign(text);
         text = own;
     }
     releaseTree();
     if (text.size() >= (uint64_t(1) << 32)) text = CWStringView(); // refused: see the class comment
+    // The caller keeps its text: the tokens are copied into the arena.
+    return parseHeld(text.data(), text.size(), skipParentLinks, true);
+}
 
+int32_t rg_TolvarJSONLei::parseSharedText(std::shared_ptr<const CWString> text, int32_t skipParentLinks) {
+    const char16_t* data = kEmptyText;
+    size_t n = 2;
+    if (text && !text->empty()) {
+        data = text->data();
+        n = text->size();
+    }
+    if (n >= (uint64_t(1) << 32)) n = 0; // refused: see the class comment
+    std::shared_ptr<const CWString> share = text; // kept before the old tree (maybe on the same text) goes
+    releaseTree();
+    source_ = std::move(share);
+    sourceBytes_ = text ? text->size() * sizeof(char16_t) : 0;
+    sourceChars_ = text ? text->data() : nullptr;
+    return parseHeld(data, n, skipParentLinks, false);
+}
+
+// Parses `textData` into the released root; with copyTokens the keys and values are copied into
+// the arena, otherwise they are views into the text (which source_ keeps).
+int32_t rg_TolvarJSONLei::parseHeld(const char16_t* textData, size_t textLength, int32_t skipParentLinks,
+                                    bool copyTokens) {
     // The root: reset, keyed "Tolvar·JSON".
     NodeAccess::text(root_) = detail::kRootKey;
     NodeAccess::keyLen(root_) = detail::kRootKeyLen;
     if (skipParentLinks) NodeAccess::flags(root_) |= NodeAccess::kTreeOnHeap; // edits cannot find us
 
     if (!arena_) arena_ = std::make_unique<detail::Arena>();
-    text_ = text.data();
-    length = text.size();
+    text_ = textData;
+    length = textLength;
     const int64_t len = static_cast<int64_t>(length);
     {
-        detail::ParseRun run(text_, len, *arena_, skipParentLinks == 0);
+        detail::ParseRun run(text_, len, *arena_, skipParentLinks == 0, copyTokens);
         // Top-level values one after another, all into the root. The next opening bracket is
         // searched for again only once the scan has passed the one found before.
         int64_t p = -1;
@@ -394,7 +442,7 @@ int64_t rg_TolvarJSONLei::parseContainer(int64_t start, rg_TolvarJSONJieDian& no
     if (!arena_) arena_ = std::make_unique<detail::Arena>();
     const int64_t len = static_cast<int64_t>(std::min<uint64_t>(length, INT64_MAX));
     if (!text_ || start + 1 >= len) return len - 1;
-    detail::ParseRun run(text_, len, *arena_, true);
+    detail::ParseRun run(text_, len, *arena_, true, !source_);
     return run.scan(start, &node, depth, false);
 }
 
