@@ -79,7 +79,7 @@ rg_TolvarJSONLei& rg_TolvarJSONLei::operator=(rg_TolvarJSONLei&& other) noexcept
 // Takes over other's tree and arena; the root's children are re-linked to this root.
 void rg_TolvarJSONLei::adoptFrom(rg_TolvarJSONLei& other) noexcept {
     constexpr uint8_t content = NodeAccess::kOwnsText | NodeAccess::kKeyInValue | NodeAccess::kOwnsChildren |
-                                NodeAccess::kTreeOnHeap | NodeAccess::kEmptyObject;
+                                NodeAccess::kTreeOnHeap | NodeAccess::kEmptyObject | NodeAccess::kInlineChildren;
     Node& a = root_;
     Node& b = other.root_;
     NodeAccess::text(a) = NodeAccess::text(b);

@@ -36,7 +36,7 @@ struct NodeAccess;
 // (a parsed member: the `:` and the white space between them in the source; a heap or arena text:
 // key characters directly followed by value characters), or, for tokens cut from one quoted run,
 // the key is a prefix of the value. The child list is one block holding its count followed by the
-// slot pointers (node_access.h).
+// slot pointers, or, for children placed by a parse, by the child nodes themselves (node_access.h).
 class rg_TolvarJSONJieDian {
 public:
     rg_TolvarJSONJieDian() noexcept = default;
@@ -94,6 +94,7 @@ private:
         kHeapSlot = 16,      // this node sits in a slot made by new (else arena, document or stack)
         kDocumentRoot = 32,  // root of a document; kTreeOnHeap below is meaningful
         kTreeOnHeap = 64,    // root only: some node of the tree owns heap memory
+        kInlineChildren = 128, // children_ holds the child nodes themselves (an arena block)
     };
     void setTexts(CWStringView key, CWStringView value);
 

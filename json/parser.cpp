@@ -34,6 +34,10 @@ public:
         data_[size_++] = v;
     }
     T& back() { return data_[size_ - 1]; }
+    T* pushUninitialized() {
+        if (size_ == cap_) grow();
+        return &data_[size_++];
+    }
     void pop() { --size_; }
     size_t size() const { return size_; }
     void resize(size_t n) { size_ = n; } // shrinking only
@@ -54,7 +58,10 @@ private:
 };
 
 // One parse run over a text: the arena that receives the nodes, the containers suspended while a
-// nested one is scanned, and the slots of children not yet placed in child blocks.
+// nested one is scanned, and the children not yet placed in child blocks. A container's children
+// wait on one stack (the container itself, when nested, waits among its parent's) and are moved
+// into one node block of the arena when it closes; parent links are written at that point, when
+// the parent's place is final.
 class ParseRun {
 public:
     ParseRun(const char16_t* text, int64_t length, Arena& arena, bool link, bool copyTokens)
@@ -64,7 +71,10 @@ public:
     // keepBaseChildren the children found for `node` stay pending until finishBase().
     int64_t scan(int64_t start, Node* node, int32_t depth, bool keepBaseChildren);
     // Places the pending children of the node scanned with keepBaseChildren.
-    void finishBase(Node* node) { placeChildren(node, 0); }
+    void finishBase(Node* node) {
+        base_ = node;
+        placeChildren(kBase, 0);
+    }
 
 private:
     struct View {
@@ -74,7 +84,7 @@ private:
     // What a container needs to resume after a nested container: the rest of its state is known
     // at that point (a pending key was given to the nested container, a child was just read).
     struct Suspended {
-        Node* node;
+        size_t node; // index into pending_, or kBase
         int64_t mark;
         int64_t quoteStart;
         size_t childBegin;
@@ -94,9 +104,15 @@ private:
         return {b, static_cast<size_t>(e - b)};
     }
 
-    __attribute__((always_inline)) Node* addChild(Node* parent, View key, View value, int32_t type, int32_t depth = 0) {
-        auto* s = new (arena_.allocRecord(sizeof(Slot))) Slot;
-        Node& n = s->node;
+    static constexpr size_t kBase = SIZE_MAX;
+    // Storage of a waiting child: a node's bytes (moved by memcpy into its block).
+    struct alignas(Node) NodeBytes {
+        unsigned char b[sizeof(Node)];
+    };
+    Node* at(size_t i) { return i == kBase ? base_ : reinterpret_cast<Node*>(pending_.data() + i); }
+
+    __attribute__((always_inline)) void addChild(View key, View value, int32_t type, int32_t depth = 0) {
+        Node& n = *reinterpret_cast<Node*>(pending_.pushUninitialized());
         uint8_t flags = 0;
         uint16_t gap = 0;
         const char16_t* text;
@@ -124,37 +140,71 @@ private:
         } else {
             text = arena_.copyTexts(key.p, key.n, value.p, value.n);
         }
-        NodeAccess::init(n, text, static_cast<uint32_t>(key.n), gap, static_cast<uint32_t>(value.n),
-                         link_ ? parent : nullptr, depth, static_cast<int8_t>(type), flags);
-        slots_.push(s);
-        return &n;
+        NodeAccess::init(n, text, static_cast<uint32_t>(key.n), gap, static_cast<uint32_t>(value.n), nullptr, depth,
+                         static_cast<int8_t>(type), flags);
     }
 
-    void placeChildren(Node* node, size_t begin);
+    void placeChildren(size_t node, size_t begin);
+    void linkMoved(Node* children, size_t count);
 
     const char16_t* t_;
     int64_t len_;
     Arena& arena_;
     bool link_;
     bool copy_; // tokens copied into the arena (else views into the text)
-    PodStack<Slot*> slots_;
+    Node* base_ = nullptr; // the node the current scan started in
+    PodStack<NodeBytes> pending_;
     PodStack<Suspended> suspended_;
 };
 
-void ParseRun::placeChildren(Node* node, size_t begin) {
-    const size_t added = slots_.size() - begin;
+// Moves the waiting children from `begin` on into the node's child block. A node without children
+// gets one node block; a base node that has children already (parseContainer into a filled node)
+// gets a pointer block to its old children and to the new ones, placed side by side.
+void ParseRun::placeChildren(size_t index, size_t begin) {
+    const size_t added = pending_.size() - begin;
     if (added == 0) return;
+    Node* node = at(index);
+    const Node* waiting = at(begin);
     const uint32_t old = NodeAccess::count(*node);
-    const size_t total = old + added;
-    auto* b = static_cast<ChildBlock*>(arena_.allocRecord(ChildBlock::bytesFor(total)));
-    b->count = static_cast<uint32_t>(total);
-    b->capacity = static_cast<uint32_t>(total);
-    if (old) std::copy_n(NodeAccess::block(*node)->slots(), old, b->slots());
-    std::copy_n(slots_.data() + begin, added, b->slots() + old);
-    if (NodeAccess::flags(*node) & NodeAccess::kOwnsChildren) std::free(NodeAccess::children(*node));
-    NodeAccess::flags(*node) &= static_cast<uint8_t>(~NodeAccess::kOwnsChildren);
-    NodeAccess::children(*node) = b;
-    slots_.resize(begin);
+    Node* placed;
+    if (old == 0) {
+        auto* b = static_cast<ChildBlock*>(arena_.allocRecord(ChildBlock::nodeBytesFor(added)));
+        b->count = static_cast<uint32_t>(added);
+        b->capacity = static_cast<uint32_t>(added);
+        placed = b->nodes();
+        std::memcpy(static_cast<void*>(placed), waiting, added * sizeof(Node));
+        if (NodeAccess::flags(*node) & NodeAccess::kOwnsChildren) std::free(NodeAccess::children(*node));
+        NodeAccess::flags(*node) =
+            static_cast<uint8_t>((NodeAccess::flags(*node) & ~NodeAccess::kOwnsChildren) | NodeAccess::kInlineChildren);
+        NodeAccess::children(*node) = b;
+    } else {
+        placed = static_cast<Node*>(arena_.allocRecord(added * sizeof(Node)));
+        std::memcpy(static_cast<void*>(placed), waiting, added * sizeof(Node));
+        const size_t total = old + added;
+        auto* b = static_cast<ChildBlock*>(arena_.allocRecord(ChildBlock::bytesFor(total)));
+        b->count = static_cast<uint32_t>(total);
+        b->capacity = static_cast<uint32_t>(total);
+        for (uint32_t i = 0; i < old; ++i) b->slots()[i] = NodeAccess::slotAt(*node, i);
+        for (size_t i = 0; i < added; ++i) b->slots()[old + i] = reinterpret_cast<Slot*>(&placed[i]);
+        if (NodeAccess::flags(*node) & NodeAccess::kOwnsChildren) std::free(NodeAccess::children(*node));
+        NodeAccess::flags(*node) &= static_cast<uint8_t>(~(NodeAccess::kOwnsChildren | NodeAccess::kInlineChildren));
+        NodeAccess::children(*node) = b;
+    }
+    if (link_) {
+        // A nested container still waits to move itself: its children are linked when it does.
+        if (index == kBase)
+            for (size_t i = 0; i < added; ++i) NodeAccess::parent(placed[i]) = node;
+        linkMoved(placed, added);
+    }
+    pending_.resize(begin);
+}
+
+// Children that just reached their final place: their own children point at them.
+void ParseRun::linkMoved(Node* children, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        Node& c = children[i];
+        for (uint32_t k = 0, n = NodeAccess::count(c); k < n; ++k) NodeAccess::parent(*NodeAccess::childAt(c, k)) = &c;
+    }
 }
 
 // The container scan, one hot loop. The state of the container being scanned lives in locals; a
@@ -173,10 +223,11 @@ int64_t ParseRun::scan(int64_t start, Node* base, int32_t baseDepth, bool keepBa
     const char16_t* const t = t_;
     const int64_t len = len_;
     suspended_.clear();
+    base_ = base;
 
-    Node* node = base;
+    size_t node = kBase; // the container being scanned
     int32_t depth = baseDepth;
-    size_t childBegin = keepBaseChildren ? 0 : slots_.size();
+    size_t childBegin = keepBaseChildren ? 0 : pending_.size();
     int64_t mark = -1;       // -1 until the own bracket; then the last structural mark
     int64_t quoteStart = -1; // opening quote of the current quoted token, until the next delimiter
     bool inQuotes = false;
@@ -202,7 +253,7 @@ int64_t ParseRun::scan(int64_t start, Node* base, int32_t baseDepth, bool keepBa
                 pending = token;
                 keyPending = true;
             } else {
-                addChild(node, pending, token, Quoted);
+                addChild(pending, token, Quoted);
                 keyPending = false;
             }
             ++pos;
@@ -221,8 +272,8 @@ int64_t ParseRun::scan(int64_t start, Node* base, int32_t baseDepth, bool keepBa
                 return pos;
             }
             mark = pos;
-            NodeAccess::type(*node) = c == u'{' ? Object : Array;
-            NodeAccess::depth(*node) = depth;
+            NodeAccess::type(*at(node)) = c == u'{' ? Object : Array;
+            NodeAccess::depth(*at(node)) = depth;
             ++pos;
             continue;
         }
@@ -238,11 +289,11 @@ int64_t ParseRun::scan(int64_t start, Node* base, int32_t baseDepth, bool keepBa
             View key;
             if (keyPending) key = pending;
             const int32_t d = depth == INT32_MAX ? INT32_MAX : depth + 1;
-            Node* child = addChild(node, key, {}, c == u'{' ? Object : Array, d);
+            addChild(key, {}, c == u'{' ? Object : Array, d);
             suspended_.push(Suspended{node, mark, quoteStart, childBegin, depth, quoteChar});
-            node = child;
+            node = pending_.size() - 1;
             depth = d;
-            childBegin = slots_.size();
+            childBegin = pending_.size();
             mark = pos;
             quoteStart = -1;
             keyPending = false;
@@ -263,7 +314,7 @@ int64_t ParseRun::scan(int64_t start, Node* base, int32_t baseDepth, bool keepBa
                     pending = token;
                     keyPending = true;
                 } else {
-                    addChild(node, pending, token, Quoted);
+                    addChild(pending, token, Quoted);
                     keyPending = false;
                 }
             }
@@ -292,12 +343,12 @@ int64_t ParseRun::scan(int64_t start, Node* base, int32_t baseDepth, bool keepBa
         } else if (!keyPending) { // a keyless bare value
             if (mark < pos - 1) {
                 pending = slice(mark + 1, pos - 1);
-                if (pending.n) addChild(node, {}, pending, Bare);
+                if (pending.n) addChild({}, pending, Bare);
             }
             newMark = pos;
             skipTail = true;
         } else if (quoteStart != -1) { // a quoted token with no partner
-            addChild(node, {}, pending, Quoted);
+            addChild({}, pending, Quoted);
             keyPending = false;
             newMark = pos;
         } else { // a key waiting for a bare value: straight to the tail phase
@@ -332,7 +383,7 @@ int64_t ParseRun::scan(int64_t start, Node* base, int32_t baseDepth, bool keepBa
                     keyPending = true;
                 } else {
                     keyPending = false;
-                    if (from <= to) addChild(node, pending, slice(from, to), Bare);
+                    if (from <= to) addChild(pending, slice(from, to), Bare);
                 }
                 mark = pos;
             }
