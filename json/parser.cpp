@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "json/document.h"
 #include "json/node_access.h"
 #include "json/scan_simd.h"
@@ -19,15 +21,22 @@ using detail::Slot;
 
 namespace detail {
 
-// A growable array of trivially copyable items on malloc/realloc (large stacks grow by remapping
-// rather than by copying).
+// A growable array of trivially copyable items. Small stacks live on malloc; from kMapped bytes on
+// the items are in a private mapping that grows by remapping (no copy, no doubled footprint) and
+// goes back to the system at the end, instead of staying in malloc's heap after a parse of a wide
+// array.
 template <class T>
 class PodStack {
 public:
     PodStack() = default;
     PodStack(const PodStack&) = delete;
     PodStack& operator=(const PodStack&) = delete;
-    ~PodStack() { std::free(data_); }
+    ~PodStack() {
+        if (mapped_)
+            ::munmap(data_, cap_ * sizeof(T));
+        else
+            std::free(data_);
+    }
 
     void push(const T& v) {
         if (size_ == cap_) grow();
@@ -45,16 +54,33 @@ public:
     void clear() { size_ = 0; }
 
 private:
+    static constexpr size_t kMapped = size_t(256) << 10;
+    static constexpr size_t kHugePage = size_t(2) << 20;
     void grow() {
         size_t cap = cap_ ? cap_ * 2 : 256;
-        void* p = std::realloc(data_, cap * sizeof(T));
-        if (!p) throw std::bad_alloc();
+        const size_t bytes = cap * sizeof(T);
+        void* p;
+        if (mapped_) {
+            p = ::mremap(data_, cap_ * sizeof(T), bytes, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+        } else if (bytes >= kMapped) {
+            p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+            if (size_) std::memcpy(p, data_, size_ * sizeof(T));
+            std::free(data_);
+            mapped_ = true;
+        } else {
+            p = std::realloc(data_, bytes);
+            if (!p) throw std::bad_alloc();
+        }
+        if (mapped_ && bytes >= kHugePage) ::madvise(p, bytes, MADV_HUGEPAGE); // fewer, cheaper faults
         data_ = static_cast<T*>(p);
         cap_ = cap;
     }
     T* data_ = nullptr;
     size_t size_ = 0;
     size_t cap_ = 0;
+    bool mapped_ = false;
 };
 
 // One parse run over a text: the arena that receives the nodes, the containers suspended while a
@@ -390,6 +416,7 @@ int64_t ParseRun::scan(int64_t start, Node* base, int32_t baseDepth, bool keepBa
         }
         // A closer ends the container; its parent resumes after it.
         if (ended) {
+            arena_.setProgress(pos, len);
             if (suspended_.size() == 0) {
                 if (!keepBaseChildren) placeChildren(node, childBegin);
                 return pos;
@@ -470,6 +497,7 @@ int32_t rg_TolvarJSONLei::parseHeld(const char16_t* textData, size_t textLength,
     length = textLength;
     const int64_t len = static_cast<int64_t>(length);
     {
+        arena_->setProgress(0, len);
         detail::ParseRun run(text_, len, *arena_, skipParentLinks == 0, copyTokens);
         // Top-level values one after another, all into the root. The next opening bracket is
         // searched for again only once the scan has passed the one found before.
@@ -483,6 +511,7 @@ int32_t rg_TolvarJSONLei::parseHeld(const char16_t* textData, size_t textLength,
         }
         run.finishBase(&root_);
     }
+    arena_->setProgress(0, 0);
     arena_->trimSpare();
     text_ = nullptr;
     length = 0;

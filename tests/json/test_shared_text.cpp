@@ -243,3 +243,53 @@ TEST(shared_text, skipped_parent_links) {
 }
 
 } // namespace
+
+namespace {
+
+// Edits of children a parse placed side by side, with both parse forms: slots stay the nodes they
+// hold, removal and appending keep the order and the parent links, and the result matches the
+// same edits written out by hand.
+TEST(shared_text, edits_of_children_a_parse_placed) {
+    const CWString source = W("[1, 2, 3, {\"a\":[4, 5, 6], \"b\":7}, 8]");
+    rg_TolvarJSONLei written;
+    written.parseText(W("[2,3,{\"a\":[4,6,9],\"c\":7},8,10]"));
+    const CWString expected = toJsonText(written.root(), true);
+    for (bool share : {false, true}) {
+        rg_TolvarJSONLei doc;
+        if (share)
+            doc.parseSharedText(std::make_shared<const CWString>(source));
+        else
+            doc.parseText(source);
+        rg_TolvarJSONJieDian& root = doc.root();
+        for (int32_t i = 0; i < root.childCount(); ++i) {
+            EXPECT_EQ(&root.slot(i)->node, root.child(i));
+            EXPECT_EQ(root.child(i)->parent(), &root);
+        }
+        rg_TolvarJSONJieDian* obj = root.child(3);
+        rg_TolvarJSONJieDian* inner = obj->child(0);
+        EXPECT_EQ(inner->parent(), obj);
+        EXPECT_EQ(inner->child(2)->parent(), inner);
+
+        ASSERT_TRUE(inner->removeSlotAt(1)); // the middle one of a placed block
+        EXPECT_FALSE(inner->removeSlotAt(2));
+        rg_TolvarJSONJieDian* added = inner->appendNewChild();
+        added->setValueRaw(u"9");
+        EXPECT_EQ(added->parent(), inner);
+        ASSERT_TRUE(root.removeSlotAt(0));
+        root.appendNewChild()->setValueRaw(u"10");
+        setKeyText(*obj->child(1), u"c", false);
+        EXPECT_EQ(toJsonText(root, true), expected) << share;
+        for (int32_t i = 0; i < root.childCount(); ++i) {
+            EXPECT_EQ(&root.slot(i)->node, root.child(i));
+            EXPECT_EQ(root.child(i)->parent(), &root);
+        }
+        EXPECT_EQ(root.child(2)->child(0)->parent(), root.child(2));
+
+        // A copy of the edited document, then releasing the edited one.
+        rg_TolvarJSONLei copy(doc);
+        doc.reset();
+        EXPECT_EQ(toJsonText(copy.root(), true), expected);
+    }
+}
+
+} // namespace
