@@ -64,11 +64,17 @@ void Arena::recycle() {
 // one; `bytes` becomes the size of the chunk handed out.
 void* Arena::allocChunk(size_t& bytes) {
     chunks_.reserve(chunks_.size() + 1);
+    // One of exactly this size first: a re-parse of the same text asks for the same sizes again, and
+    // taking a larger chunk would leave a later request of that size without one.
     size_t best = spare_.size();
-    for (size_t i = 0; i < spare_.size(); ++i) {
-        if (spare_[i].bytes >= bytes && spare_[i].bytes / 4 <= bytes &&
-            (best == spare_.size() || spare_[i].bytes < spare_[best].bytes))
-            best = i;
+    for (size_t i = 0; i < spare_.size() && best == spare_.size(); ++i)
+        if (spare_[i].bytes == bytes) best = i;
+    if (best == spare_.size()) {
+        for (size_t i = 0; i < spare_.size(); ++i) {
+            if (spare_[i].bytes >= bytes && spare_[i].bytes / 4 <= bytes &&
+                (best == spare_.size() || spare_[i].bytes < spare_[best].bytes))
+                best = i;
+        }
     }
     if (best < spare_.size()) {
         Chunk c = spare_[best];
