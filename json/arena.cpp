@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/mman.h>
+
 #include "runtime/large_block.h"
 
 namespace rg_Tolvar_JSON::detail {
@@ -14,6 +16,11 @@ namespace rg_Tolvar_JSON::detail {
 void Arena::release() {
     recycle();
     trimSpare();
+    if (scratch_.mapped)
+        ::munmap(scratch_.p, scratch_.bytes);
+    else
+        std::free(scratch_.p);
+    scratch_ = Scratch();
 }
 
 // Returning a few hundred megabytes to the system costs tens of milliseconds of page-table work;

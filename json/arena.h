@@ -105,7 +105,16 @@ public:
         progressTotal_ = total;
     }
 
-    // Frees every chunk.
+    // The parser's scratch memory (its waiting children), kept with the arena so that a document
+    // that parses again does not fault it in again; freed by release().
+    struct Scratch {
+        void* p = nullptr;
+        size_t bytes = 0;
+        bool mapped = false; // a private mapping (else malloc)
+    };
+    Scratch& scratch() { return scratch_; }
+
+    // Frees every chunk (and the scratch memory).
     void release();
     // Empties the arena but keeps its chunks for reuse by the next allocations (a document that
     // parses again reuses its memory instead of faulting fresh pages in).
@@ -149,6 +158,7 @@ private:
     };
     std::vector<Chunk> chunks_; // owned, in use
     std::vector<Chunk> spare_;  // owned, kept by recycle()
+    Scratch scratch_;
 };
 
 } // namespace rg_Tolvar_JSON::detail

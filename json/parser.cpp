@@ -29,9 +29,17 @@ template <class T>
 class PodStack {
 public:
     PodStack() = default;
+    // Starts from the memory `keep` holds and leaves its memory there at the end (up to kKept).
+    explicit PodStack(Arena::Scratch* keep)
+        : data_(static_cast<T*>(keep->p)), cap_(keep->bytes / sizeof(T)), mapped_(keep->mapped), keep_(keep) {}
     PodStack(const PodStack&) = delete;
     PodStack& operator=(const PodStack&) = delete;
     ~PodStack() {
+        if (keep_ && cap_ * sizeof(T) <= kKept) {
+            *keep_ = Arena::Scratch{data_, cap_ * sizeof(T), mapped_};
+            return;
+        }
+        if (keep_) *keep_ = Arena::Scratch();
         if (mapped_)
             ::munmap(data_, cap_ * sizeof(T));
         else
@@ -55,6 +63,7 @@ public:
 
 private:
     static constexpr size_t kMapped = size_t(256) << 10;
+    static constexpr size_t kKept = size_t(4) << 20; // larger scratch goes back to the system
     static constexpr size_t kHugePage = size_t(2) << 20;
     void grow() {
         size_t cap = cap_ ? cap_ * 2 : 256;
@@ -81,6 +90,7 @@ private:
     size_t size_ = 0;
     size_t cap_ = 0;
     bool mapped_ = false;
+    Arena::Scratch* keep_ = nullptr;
 };
 
 // One parse run over a text: the arena that receives the nodes, the containers suspended while a
@@ -91,7 +101,7 @@ private:
 class ParseRun {
 public:
     ParseRun(const char16_t* text, int64_t length, Arena& arena, bool link, bool copyTokens)
-        : t_(text), len_(length), arena_(arena), link_(link), copy_(copyTokens) {}
+        : t_(text), len_(length), arena_(arena), link_(link), copy_(copyTokens), pending_(&arena.scratch()) {}
 
     // One container scan from start + 1 into `node` (see rg_TolvarJSONLei::parseContainer). With
     // keepBaseChildren the children found for `node` stay pending until finishBase().
