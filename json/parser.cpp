@@ -35,7 +35,7 @@ public:
     PodStack(const PodStack&) = delete;
     PodStack& operator=(const PodStack&) = delete;
     ~PodStack() {
-        if (keep_ && cap_ * sizeof(T) <= kKept) {
+        if (keep_ && cap_ * sizeof(T) <= keepLimit_) {
             *keep_ = Arena::Scratch{data_, cap_ * sizeof(T), mapped_};
             return;
         }
@@ -51,6 +51,8 @@ public:
         data_[size_++] = v;
     }
     T& back() { return data_[size_ - 1]; }
+    // ...unless the document it serves is larger still.
+    void keepUpTo(size_t bytes) { keepLimit_ = std::max(kKept, bytes); }
     T* pushUninitialized() {
         if (size_ == cap_) grow();
         return &data_[size_++];
@@ -63,7 +65,7 @@ public:
 
 private:
     static constexpr size_t kMapped = size_t(256) << 10;
-    static constexpr size_t kKept = size_t(4) << 20; // larger scratch goes back to the system
+    static constexpr size_t kKept = size_t(4) << 20; // larger scratch goes back to the system...
     static constexpr size_t kHugePage = size_t(2) << 20;
     void grow() {
         size_t cap = cap_ ? cap_ * 2 : 256;
@@ -91,6 +93,7 @@ private:
     size_t cap_ = 0;
     bool mapped_ = false;
     Arena::Scratch* keep_ = nullptr;
+    size_t keepLimit_ = kKept;
 };
 
 // One parse run over a text: the arena that receives the nodes, the containers suspended while a
@@ -102,6 +105,7 @@ class ParseRun {
 public:
     ParseRun(const char16_t* text, int64_t length, Arena& arena, bool link, bool copyTokens)
         : t_(text), len_(length), arena_(arena), link_(link), copy_(copyTokens), pending_(&arena.scratch()) {}
+    ~ParseRun() { pending_.keepUpTo(arena_.bytes()); }
 
     // One container scan from start + 1 into `node` (see rg_TolvarJSONLei::parseContainer). With
     // keepBaseChildren the children found for `node` stay pending until finishBase().
