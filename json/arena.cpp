@@ -28,20 +28,23 @@ void Arena::release() {
 void Arena::trimSpare() {
     if (spare_.empty()) return;
     size_t bytes = 0;
-    for (const Chunk& c : spare_) bytes += c.bytes;
+    for (const Chunk& c : spare_)
+        bytes += c.bytes;
     auto chunks = std::make_shared<std::vector<Chunk>>(std::move(spare_));
     spare_.clear();
     if (bytes >= kBackgroundFree) {
         try {
             std::thread([chunks] {
-                for (const Chunk& c : *chunks) std::free(c.p);
+                for (const Chunk& c : *chunks)
+                    std::free(c.p);
             }).detach();
             return;
         } catch (const std::system_error&) {
             // no thread: free here
         }
     }
-    for (const Chunk& c : *chunks) std::free(c.p);
+    for (const Chunk& c : *chunks)
+        std::free(c.p);
 }
 
 bool Arena::contains(const void* p) const {
@@ -114,7 +117,8 @@ size_t Arena::recordChunkSize(size_t need) const {
         if (progressTotal_ >= (int64_t(1) << 20)) want = std::max(want, static_cast<double>(kHugePage));
     } else
         want = static_cast<double>(used) * static_cast<double>(progressTotal_ - progressDone_) /
-                   static_cast<double>(progressDone_) * 1.1 + (64 << 10);
+                   static_cast<double>(progressDone_) * 1.1 +
+               (64 << 10);
     // No text needs more than a node (40 bytes) per two units still to come.
     want = std::min({want, static_cast<double>(progressTotal_ - std::max<int64_t>(progressDone_, 0)) * 24,
                      static_cast<double>(kMaxProjected)});

@@ -31,7 +31,8 @@ inline void copyUnits(char16_t* d, const char16_t* s, size_t n) {
         return;
     }
     if (n < 4) {
-        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[i];
         return;
     }
 #endif
@@ -141,8 +142,8 @@ private:
 
     char* recCur_ = nullptr;
     char* recEnd_ = nullptr;
-    char* recStart_ = nullptr;    // start of the current record chunk
-    size_t recUsedBefore_ = 0;    // record bytes used in the chunks before it
+    char* recStart_ = nullptr; // start of the current record chunk
+    size_t recUsedBefore_ = 0; // record bytes used in the chunks before it
     int64_t progressDone_ = 0;
     int64_t progressTotal_ = 0;
     char16_t* textCur_ = nullptr;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/kor_mem.h"
 #include "json/node.h"
 #include "json/stream_path.h"
-#include "runtime/kor_mem.h"
 
 namespace rg_Tolvar_JSON {
 
@@ -27,8 +27,8 @@ class Arena;
 //
 // Ownership: the document owns its root by value, the arena and a share of the source text of the
 // last parseSharedText (parseText copies the tokens into the arena instead, as the caller keeps
-// its text). Copying a document copies the tree's texts into a new arena. Nodes handed out (root(), children, readAtPath's holder) are not owned by
-// the caller and die with the next parse, reset or destruction.
+// its text). Copying a document copies the tree's texts into a new arena. Nodes handed out (root(), children,
+// readAtPath's holder) are not owned by the caller and die with the next parse, reset or destruction.
 //
 // Threads: one thread at a time per document; documents are independent of each other.
 //
@@ -90,13 +90,13 @@ public:
     void readRange(int64_t from, int64_t to, bool startsAfterMark, CKorMem& target);
     void normalizeKeyBytes(CKorMem& bytes) const;
     // stream fields, public so tests can lower the chunk size
-    uint64_t streamLength = 0;   // file size in bytes during an extraction
+    uint64_t streamLength = 0; // file size in bytes during an extraction
     int32_t streamEncoding = 0;
     CKorMem resultBytes;
     int32_t chunkSizeKiB = 10240;
     int32_t chunkOffset = 0;
     CKorMem chunkBytes;
-    int streamFd = -1;           // the open file during one call (stream manages it)
+    int streamFd = -1; // the open file during one call (stream manages it)
     // When set, extractFromFile publishes its progress there and stops when asked (not owned;
     // the caller sets it for one call and clears it afterwards).
     StreamProgress* streamProgress = nullptr;

@@ -17,8 +17,9 @@ static_assert(sizeof(rg_TolvarJSONKanTao) == sizeof(rg_TolvarJSONJieDian), "a sl
 
 namespace {
 
-
-Slot* slotOf(rg_TolvarJSONJieDian* n) { return reinterpret_cast<Slot*>(n); }
+Slot* slotOf(rg_TolvarJSONJieDian* n) {
+    return reinterpret_cast<Slot*>(n);
+}
 
 class HeapCopyTarget final : public detail::CopyTarget {
 public:
@@ -51,7 +52,8 @@ void NodeAccess::destroyChildren(Node& n) {
     {
         ChildBlock* b = block(n);
         stack.reserve(std::min<size_t>(b->count, 4096));
-        for (uint32_t i = 0; i < b->count; ++i) stack.push_back(childAt(n, i));
+        for (uint32_t i = 0; i < b->count; ++i)
+            stack.push_back(childAt(n, i));
         if (n.flags_ & kOwnsChildren) std::free(b);
         n.children_ = nullptr;
         n.flags_ &= static_cast<uint8_t>(~(kOwnsChildren | kInlineChildren));
@@ -60,7 +62,8 @@ void NodeAccess::destroyChildren(Node& n) {
         Node* m = stack.back();
         stack.pop_back();
         if (m->children_) {
-            for (uint32_t i = 0, k = block(*m)->count; i < k; ++i) stack.push_back(childAt(*m, i));
+            for (uint32_t i = 0, k = block(*m)->count; i < k; ++i)
+                stack.push_back(childAt(*m, i));
         }
         freeOwnParts(*m);
         if (m->flags_ & kHeapSlot) delete slotOf(m); // its child list is already empty
@@ -69,7 +72,8 @@ void NodeAccess::destroyChildren(Node& n) {
 
 void NodeAccess::markHeap(Node& n) {
     Node* t = &n;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     if (t->flags_ & kDocumentRoot) t->flags_ |= kTreeOnHeap;
 }
 
@@ -85,7 +89,8 @@ ChildBlock* NodeAccess::ensureHeapBlock(Node& n, uint32_t need) {
     b->count = count;
     b->capacity = static_cast<uint32_t>(cap);
     if (count && (n.flags_ & kInlineChildren)) {
-        for (uint32_t i = 0; i < count; ++i) b->slots()[i] = reinterpret_cast<Slot*>(&old->nodes()[i]);
+        for (uint32_t i = 0; i < count; ++i)
+            b->slots()[i] = reinterpret_cast<Slot*>(&old->nodes()[i]);
     } else if (count) {
         std::memcpy(b->slots(), old->slots(), count * sizeof(void*));
     }
@@ -156,7 +161,8 @@ rg_TolvarJSONJieDian& rg_TolvarJSONJieDian::operator=(const rg_TolvarJSONJieDian
     tmp.flags_ &= static_cast<uint8_t>(~owned);
     tmp.children_ = nullptr;
     tmp.text_ = nullptr;
-    for (int32_t i = 0, n = childCount(); i < n; ++i) child(i)->parent_ = this;
+    for (int32_t i = 0, n = childCount(); i < n; ++i)
+        child(i)->parent_ = this;
     NodeAccess::markHeap(*this);
     return *this;
 }
@@ -182,7 +188,8 @@ rg_TolvarJSONKanTao* rg_TolvarJSONJieDian::slot(int32_t i) const {
 
 // One heap block for both texts: key characters, then value characters.
 void rg_TolvarJSONJieDian::setTexts(CWStringView key, CWStringView value) {
-    if (key.size() > 0xFFFFFFFFu || value.size() > 0xFFFFFFFFu) return; // longer than any parsed text: refused
+    if (key.size() > 0xFFFFFFFFu || value.size() > 0xFFFFFFFFu)
+        return; // longer than any parsed text: refused
     const size_t n = key.size() + value.size();
     char16_t* p = n ? new char16_t[n] : nullptr;
     if (!key.empty()) std::memcpy(p, key.data(), key.size() * 2);
@@ -196,9 +203,13 @@ void rg_TolvarJSONJieDian::setTexts(CWStringView key, CWStringView value) {
     if (p) NodeAccess::markHeap(*this);
 }
 
-void rg_TolvarJSONJieDian::setKeyRaw(CWStringView text) { setTexts(text, valueText()); }
+void rg_TolvarJSONJieDian::setKeyRaw(CWStringView text) {
+    setTexts(text, valueText());
+}
 
-void rg_TolvarJSONJieDian::setValueRaw(CWStringView text) { setTexts(keyText(), text); }
+void rg_TolvarJSONJieDian::setValueRaw(CWStringView text) {
+    setTexts(keyText(), text);
+}
 
 void rg_TolvarJSONJieDian::setEmptyObjectFlag(bool on) {
     flags_ = static_cast<uint8_t>(on ? (flags_ | kEmptyObject) : (flags_ & ~kEmptyObject));
@@ -218,7 +229,9 @@ rg_TolvarJSONJieDian* rg_TolvarJSONJieDian::appendSlot(rg_TolvarJSONKanTao* slot
     return &slot->node;
 }
 
-rg_TolvarJSONJieDian* rg_TolvarJSONJieDian::appendNewChild() { return appendSlot(rg_TolvarJSONKanTao::create()); }
+rg_TolvarJSONJieDian* rg_TolvarJSONJieDian::appendNewChild() {
+    return appendSlot(rg_TolvarJSONKanTao::create());
+}
 
 bool rg_TolvarJSONJieDian::removeSlotAt(int32_t i) {
     uint32_t n = NodeAccess::count(*this);
@@ -237,7 +250,9 @@ bool rg_TolvarJSONJieDian::removeSlotAt(int32_t i) {
     return true;
 }
 
-void rg_TolvarJSONJieDian::releaseChildren() { NodeAccess::destroyChildren(*this); }
+void rg_TolvarJSONJieDian::releaseChildren() {
+    NodeAccess::destroyChildren(*this);
+}
 
 void rg_TolvarJSONJieDian::reset() {
     NodeAccess::destroyChildren(*this);
@@ -256,7 +271,9 @@ rg_TolvarJSONKanTao* rg_TolvarJSONKanTao::create() {
     return s;
 }
 
-void rg_TolvarJSONKanTao::destroy(rg_TolvarJSONKanTao* slot) { delete slot; }
+void rg_TolvarJSONKanTao::destroy(rg_TolvarJSONKanTao* slot) {
+    delete slot;
+}
 
 // ---- lookup-failure node ----
 

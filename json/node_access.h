@@ -52,11 +52,12 @@ struct NodeAccess {
     }
     // The slot of child i: a node in a node block is its own slot (a slot is exactly its node).
     static Slot* slotAt(const Node& n, uint32_t i) {
-        return (n.flags_ & kInlineChildren) ? reinterpret_cast<Slot*>(&block(n)->nodes()[i]) : block(n)->slots()[i];
+        return (n.flags_ & kInlineChildren) ? reinterpret_cast<Slot*>(&block(n)->nodes()[i])
+                                            : block(n)->slots()[i];
     }
 
-    static void init(Node& n, const char16_t* text, uint32_t keyLen, uint16_t gap, uint32_t valueLen, Node* parent,
-                     int32_t depth, int8_t type, uint8_t flags) {
+    static void init(Node& n, const char16_t* text, uint32_t keyLen, uint16_t gap, uint32_t valueLen,
+                     Node* parent, int32_t depth, int8_t type, uint8_t flags) {
         n.text_ = text;
         n.keyLen_ = keyLen;
         n.gap_ = gap;

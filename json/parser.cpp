@@ -25,13 +25,13 @@ namespace detail {
 // the items are in a private mapping that grows by remapping (no copy, no doubled footprint) and
 // goes back to the system at the end, instead of staying in malloc's heap after a parse of a wide
 // array.
-template <class T>
-class PodStack {
+template <class T> class PodStack {
 public:
     PodStack() = default;
     // Starts from the memory `keep` holds and leaves its memory there at the end (up to kKept).
     explicit PodStack(Arena::Scratch* keep)
-        : data_(static_cast<T*>(keep->p)), cap_(keep->bytes / sizeof(T)), mapped_(keep->mapped), keep_(keep) {}
+        : data_(static_cast<T*>(keep->p)), cap_(keep->bytes / sizeof(T)), mapped_(keep->mapped), keep_(keep) {
+    }
     PodStack(const PodStack&) = delete;
     PodStack& operator=(const PodStack&) = delete;
     ~PodStack() {
@@ -139,8 +139,10 @@ private:
         if (to < from) return {};
         const char16_t* b = t_ + from;
         const char16_t* e = t_ + to + 1;
-        while (b < e && *b <= 0x20) ++b;
-        while (e > b && e[-1] <= 0x20) --e;
+        while (b < e && *b <= 0x20)
+            ++b;
+        while (e > b && e[-1] <= 0x20)
+            --e;
         return {b, static_cast<size_t>(e - b)};
     }
 
@@ -180,8 +182,8 @@ private:
         } else {
             text = arena_.copyTexts(key.p, key.n, value.p, value.n);
         }
-        NodeAccess::init(n, text, static_cast<uint32_t>(key.n), gap, static_cast<uint32_t>(value.n), nullptr, depth,
-                         static_cast<int8_t>(type), flags);
+        NodeAccess::init(n, text, static_cast<uint32_t>(key.n), gap, static_cast<uint32_t>(value.n), nullptr,
+                         depth, static_cast<int8_t>(type), flags);
     }
 
     void placeChildren(size_t node, size_t begin);
@@ -191,7 +193,7 @@ private:
     int64_t len_;
     Arena& arena_;
     bool link_;
-    bool copy_; // tokens copied into the arena (else views into the text)
+    bool copy_;            // tokens copied into the arena (else views into the text)
     Node* base_ = nullptr; // the node the current scan started in
     PodStack<NodeBytes> pending_;
     PodStack<Suspended> suspended_;
@@ -214,8 +216,8 @@ void ParseRun::placeChildren(size_t index, size_t begin) {
         placed = b->nodes();
         std::memcpy(static_cast<void*>(placed), waiting, added * sizeof(Node));
         if (NodeAccess::flags(*node) & NodeAccess::kOwnsChildren) std::free(NodeAccess::children(*node));
-        NodeAccess::flags(*node) =
-            static_cast<uint8_t>((NodeAccess::flags(*node) & ~NodeAccess::kOwnsChildren) | NodeAccess::kInlineChildren);
+        NodeAccess::flags(*node) = static_cast<uint8_t>(
+            (NodeAccess::flags(*node) & ~NodeAccess::kOwnsChildren) | NodeAccess::kInlineChildren);
         NodeAccess::children(*node) = b;
     } else {
         placed = static_cast<Node*>(arena_.allocRecord(added * sizeof(Node)));
@@ -224,16 +226,20 @@ void ParseRun::placeChildren(size_t index, size_t begin) {
         auto* b = static_cast<ChildBlock*>(arena_.allocRecord(ChildBlock::bytesFor(total)));
         b->count = static_cast<uint32_t>(total);
         b->capacity = static_cast<uint32_t>(total);
-        for (uint32_t i = 0; i < old; ++i) b->slots()[i] = NodeAccess::slotAt(*node, i);
-        for (size_t i = 0; i < added; ++i) b->slots()[old + i] = reinterpret_cast<Slot*>(&placed[i]);
+        for (uint32_t i = 0; i < old; ++i)
+            b->slots()[i] = NodeAccess::slotAt(*node, i);
+        for (size_t i = 0; i < added; ++i)
+            b->slots()[old + i] = reinterpret_cast<Slot*>(&placed[i]);
         if (NodeAccess::flags(*node) & NodeAccess::kOwnsChildren) std::free(NodeAccess::children(*node));
-        NodeAccess::flags(*node) &= static_cast<uint8_t>(~(NodeAccess::kOwnsChildren | NodeAccess::kInlineChildren));
+        NodeAccess::flags(*node) &=
+            static_cast<uint8_t>(~(NodeAccess::kOwnsChildren | NodeAccess::kInlineChildren));
         NodeAccess::children(*node) = b;
     }
     if (link_) {
         // A nested container still waits to move itself: its children are linked when it does.
         if (index == kBase)
-            for (size_t i = 0; i < added; ++i) NodeAccess::parent(placed[i]) = node;
+            for (size_t i = 0; i < added; ++i)
+                NodeAccess::parent(placed[i]) = node;
         linkMoved(placed, added);
     }
     pending_.resize(begin);
@@ -243,7 +249,8 @@ void ParseRun::placeChildren(size_t index, size_t begin) {
 void ParseRun::linkMoved(Node* children, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Node& c = children[i];
-        for (uint32_t k = 0, n = NodeAccess::count(c); k < n; ++k) NodeAccess::parent(*NodeAccess::childAt(c, k)) = &c;
+        for (uint32_t k = 0, n = NodeAccess::count(c); k < n; ++k)
+            NodeAccess::parent(*NodeAccess::childAt(c, k)) = &c;
     }
 }
 
@@ -488,7 +495,7 @@ int32_t rg_TolvarJSONLei::parseSharedText(std::shared_ptr<const CWString> text, 
         data = text->data();
         n = text->size();
     }
-    if (n >= (uint64_t(1) << 32)) n = 0; // refused: see the class comment
+    if (n >= (uint64_t(1) << 32)) n = 0;          // refused: see the class comment
     std::shared_ptr<const CWString> share = text; // kept before the old tree (maybe on the same text) goes
     releaseTree();
     source_ = std::move(share);

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "json/document.h"
 #include "json_test_util.h"
+#include "json/document.h"
 
 using namespace rg_Tolvar_JSON;
 using json_test::dump;
@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::shared_ptr<const CWString> shared(const CWString& text) { return std::make_shared<const CWString>(text); }
+std::shared_ptr<const CWString> shared(const CWString& text) {
+    return std::make_shared<const CWString>(text);
+}
 
 // Node by node without recursion: type, depth, key, value, child count (keys of array elements
 // included), and every parent link pointing at the node of its own tree.
@@ -29,10 +31,10 @@ bool identical(const rg_TolvarJSONJieDian& a, const rg_TolvarJSONJieDian& b, std
         if (x->nodeType() != y->nodeType() || x->depth() != y->depth() || x->keyText() != y->keyText() ||
             x->valueText() != y->valueText() || x->childCount() != y->childCount() ||
             x->isEmptyObject() != y->isEmptyObject()) {
-            *where = "key [" + U8(x->keyText()) + "]/[" + U8(y->keyText()) + "] value [" + U8(x->valueText()) +
-                     "]/[" + U8(y->valueText()) + "] type " + std::to_string(x->nodeType()) + "/" +
-                     std::to_string(y->nodeType()) + " depth " + std::to_string(x->depth()) + "/" +
-                     std::to_string(y->depth());
+            *where = "key [" + U8(x->keyText()) + "]/[" + U8(y->keyText()) + "] value [" +
+                     U8(x->valueText()) + "]/[" + U8(y->valueText()) + "] type " +
+                     std::to_string(x->nodeType()) + "/" + std::to_string(y->nodeType()) + " depth " +
+                     std::to_string(x->depth()) + "/" + std::to_string(y->depth());
             return false;
         }
         for (int32_t i = 0; i < x->childCount(); ++i) {
@@ -84,7 +86,8 @@ const char* const kTexts[] = {
 };
 
 TEST(shared_text, trees_match_the_copying_parse) {
-    for (const char* t : kTexts) expectSameAsCopyingParse(W(t), t);
+    for (const char* t : kTexts)
+        expectSameAsCopyingParse(W(t), t);
 }
 
 TEST(shared_text, key_and_value_far_apart) {
