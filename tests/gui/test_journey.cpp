@@ -1194,12 +1194,18 @@ private:
         if (!settingsPlanted && !unwritableSettings && !(after == before))
             fail("inv_settings", QStringLiteral("settings after a restart differ:\n  was %1\n  now %2")
                                      .arg(describe(before), describe(after)));
+        // Every slot file is read again under the 20014 setting in force now, planted or not.
+        std::array<bool, Window::kSlotCount> decodedBefore{};
+        for (int i = 0; i < Window::kSlotCount; ++i) {
+            decodedBefore[size_t(i)] = slots_[size_t(i)].decodeAtParse;
+            slots_[size_t(i)].decodeAtParse = after.decodeOnParse;
+        }
         if (settingsPlanted)
             return; // another current slot or options: the documents are checked at the next restart
         // Every slot that had a document shows it again (visiting it loads it); one parsed with the
         // other 20014 setting (lost with an unwritable settings file) reads differently.
         for (int i = 0; i < Window::kSlotCount; ++i)
-            if (slots_[size_t(i)].decodeAtParse != after.decodeOnParse) docs[size_t(i)].reset();
+            if (decodedBefore[size_t(i)] != after.decodeOnParse) docs[size_t(i)].reset();
         const int current = w_->currentSlot();
         for (int i = 0; i < Window::kSlotCount && failure_.empty(); ++i) {
             if (!docs[size_t(i)]) continue;
@@ -1217,9 +1223,6 @@ private:
                 treeAgrees(i, "inv_tree");
         }
         if (current >= 0 && w_->currentSlot() != current) app_test::click(w_->slotBar->tab(current));
-        // The slots were read again under the 20014 setting in force now.
-        for (auto& slot : slots_)
-            slot.decodeAtParse = after.decodeOnParse;
     }
 
     void plantSlotFile(int slot, std::array<std::optional<CWString>, Window::kSlotCount>& docs) {

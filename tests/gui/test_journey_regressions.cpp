@@ -107,6 +107,38 @@ private slots:
         QCOMPARE(compact(*again), before);
     }
 
+    // A decoded "\u0000" ends the decoded copy, so with "解析到树时自动USC2解码" checked the tree shows
+    // only what comes before it. The slot file must keep the whole text through toggles and
+    // restarts (the long soak once seemed to show it lost; that was the test's own bookkeeping).
+    void decodedZeroCharacterKeepsTheSlotFileWhole() {
+        const CWString text = u"{\"a\":\"\\u0000x\",\"b\":[1,2]}";
+        const CWString whole = u"{\"a\":\"\\u0000x\", \"b\":[1, 2]}";
+        auto w = parsedWindow(text);
+        const QByteArray file = readAll(slotFile(1));
+        QCOMPARE(file, utf16File(text));
+        w->onTreeMenuCommand(M::kDecodeOnParse); // on: the decoded copy ends at U+0000
+        QVERIFY(w->treeMenu().isChecked(M::kDecodeOnParse));
+        QCOMPARE(compact(*w), CWString(u"{}"));
+        QCOMPARE(readAll(slotFile(1)), file);
+        w->close();
+        w.reset();
+        QCOMPARE(readAll(slotFile(1)), file);
+        // A settings file without the mark: the next start parses the file as written.
+        QVERIFY(writeAll(iniFile(), utf16File(u"[主界面]\r\n组合框输出格式=1")));
+        w = shownWindow();
+        QVERIFY(!w->treeMenu().isChecked(M::kDecodeOnParse));
+        QCOMPARE(compact(*w), whole);
+        w->onTreeMenuCommand(M::kDecodeOnParse);
+        w->close();
+        w.reset();
+        QCOMPARE(readAll(slotFile(1)), file);
+        w = shownWindow();
+        QVERIFY(w->treeMenu().isChecked(M::kDecodeOnParse));
+        w->onTreeMenuCommand(M::kDecodeOnParse); // off again: the whole text
+        QCOMPARE(compact(*w), whole);
+        QCOMPARE(store(*w).itemCount(), 5);
+    }
+
     void decodedSlotsRoundTripThroughARestart_data() {
         QTest::addColumn<QString>("json");
         QTest::newRow("escaped backslash") << QStringLiteral("{\"a\":\"\\\\u0041\"}");
