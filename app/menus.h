@@ -27,6 +27,8 @@ public:
         kHtmlEncodeHex = 10010,
         kHtmlEncodeDec = 10011,
         kHtmlDecode = 10012,
+        kUndo = 10013,
+        kRedo = 10014,
         kDecodeOnShow = 20013,
         kDecodeOnParse = 20014,
         kPathModeArrays = 20016,
@@ -35,7 +37,7 @@ public:
     };
 
 protected:
-    std::vector<rg_Korrin_MFCJieMian_KuoZhanZuJian::rg_CaiDanXiang> menuDescription() const override;
+    std::vector<rg_Korrin_MFCJieMian_KuoZhanZuJian::MenuItem> menuDescription() const override;
 };
 
 class rg_ChaZhaoCaiChanLei : public rg_Korrin_MFCJieMian_KuoZhanZuJian::rg_CaiChanLei {
@@ -52,7 +54,7 @@ public:
     };
 
 protected:
-    std::vector<rg_Korrin_MFCJieMian_KuoZhanZuJian::rg_CaiDanXiang> menuDescription() const override;
+    std::vector<rg_Korrin_MFCJieMian_KuoZhanZuJian::MenuItem> menuDescription() const override;
 };
 
 // The menu of a right-click on "复制路径": the selected node's path in another tool's syntax.
@@ -69,7 +71,7 @@ public:
     };
 
 protected:
-    std::vector<rg_Korrin_MFCJieMian_KuoZhanZuJian::rg_CaiDanXiang> menuDescription() const override;
+    std::vector<rg_Korrin_MFCJieMian_KuoZhanZuJian::MenuItem> menuDescription() const override;
 };
 
 } // namespace rg_Korrin_ChengXu

@@ -15,17 +15,17 @@
 
 #include "app/app_text.h"
 #include "app/main_window.h"
-#include "json/node.h"
 #include "runtime/ui/platform.h"
 #include "text/codecs.h"
+#include "json/node.h"
 
 namespace rg_Korrin_ChengXu {
 
 using namespace rg_TolvarMingLingJi_ChuangKouZuJian;
+using rg_Korrin_ChuangKou::BeepKind;
+using rg_Korrin_ChuangKou::MessageButtons;
+using rg_Korrin_ChuangKou::MessageIcon;
 using rg_Korrin_ChuangKou::platform;
-using rg_Korrin_ChuangKou::rg_FengMingLeiXing;
-using rg_Korrin_ChuangKou::rg_XiaoXiAnNiu;
-using rg_Korrin_ChuangKou::rg_XiaoXiTuBiao;
 using rg_Tolvar_JSON::rg_TolvarJSONJieDian;
 
 namespace {
@@ -39,7 +39,9 @@ constexpr char16_t kArrayIndexText[] = u"这是数组序号名称，不允许修
 constexpr char16_t kSelectNodeText[] = u"请选中具体的节点！";
 constexpr char16_t kRootNeedsContainerText[] = u"顶级节点的值必须是对象或数组（以 { 或 [ 开头）";
 
-bool found(const rg_TolvarJSONJieDian* node) { return node != nullptr && !node->isEmptyObject(); }
+bool found(const rg_TolvarJSONJieDian* node) {
+    return node != nullptr && !node->isEmptyObject();
+}
 
 // Whether a member written with this key text reads back as one member with exactly this key.
 bool keyReadsBack(CWStringView key) {
@@ -58,13 +60,11 @@ CWString doubleQuoted(CWStringView text) {
     CWString out = u"\"";
     size_t backslashes = 0;
     for (char16_t c : text) {
-        if (c == u'"' && backslashes % 2 == 0)
-            out.push_back(u'\\');
+        if (c == u'"' && backslashes % 2 == 0) out.push_back(u'\\');
         out.push_back(c);
         backslashes = c == u'\\' ? backslashes + 1 : 0;
     }
-    if (backslashes % 2 == 1)
-        out.push_back(u'\\');
+    if (backslashes % 2 == 1) out.push_back(u'\\');
     out.push_back(u'"');
     return out;
 }
@@ -78,17 +78,14 @@ rg_TolvarJSONJieDian* nodeOfItem(Store& store, int32_t item, rg_TolvarJSONJieDia
     int32_t cur = item;
     for (;;) {
         const int32_t level = store.getLevel(cur, cursor);
-        if (level < 0)
-            return nullptr;
-        if (level == 0)
-            break;
+        if (level < 0) return nullptr;
+        if (level == 0) break;
         int32_t position = 0;
         ItemCursor c = cursor;
         for (int32_t sib = cur;;) {
             ItemCursor prev;
             sib = store.previousSibling(sib, c, prev);
-            if (sib < 0)
-                break;
+            if (sib < 0) break;
             ++position;
             c = std::move(prev);
         }
@@ -97,15 +94,12 @@ rg_TolvarJSONJieDian* nodeOfItem(Store& store, int32_t item, rg_TolvarJSONJieDia
         cur = store.getParent(cur, cursor, parentCursor);
         cursor = std::move(parentCursor);
     }
-    if (cur != 0)
-        return nullptr;
+    if (cur != 0) return nullptr;
     rg_TolvarJSONJieDian* node = &root;
     for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
-        if (*it >= node->childCount())
-            return nullptr;
+        if (*it >= node->childCount()) return nullptr;
         node = node->child(*it);
-        if (node == nullptr)
-            return nullptr;
+        if (node == nullptr) return nullptr;
     }
     return node;
 }
@@ -116,10 +110,8 @@ rg_TolvarJSONJieDian* nodeOfItem(Store& store, int32_t item, rg_TolvarJSONJieDia
 // cut off).
 void decodeWithOrigins(CWStringView text, CWString& decoded, std::vector<size_t>& from) {
     auto digit = [](char16_t x) -> int32_t {
-        if (x >= u'0' && x <= u'9')
-            return x - 0x30;
-        if (x >= u'a' && x <= u'f')
-            return x - 0x57;
+        if (x >= u'0' && x <= u'9') return x - 0x30;
+        if (x >= u'a' && x <= u'f') return x - 0x57;
         return x - 0x37;
     };
     decoded.clear();
@@ -133,8 +125,8 @@ void decodeWithOrigins(CWStringView text, CWString& decoded, std::vector<size_t>
         if ((c == u'\\' || c == u'%') && i + 1 < n) {
             if (text[i + 1] == u'u') {
                 if (i + 5 < n) {
-                    const int32_t v = digit(text[i + 2]) * 4096 + digit(text[i + 3]) * 256 + digit(text[i + 4]) * 16 +
-                                      digit(text[i + 5]);
+                    const int32_t v = digit(text[i + 2]) * 4096 + digit(text[i + 3]) * 256 +
+                                      digit(text[i + 4]) * 16 + digit(text[i + 5]);
                     out = static_cast<char16_t>(v & 0xFFFF);
                     used = 6;
                 }
@@ -144,8 +136,7 @@ void decodeWithOrigins(CWStringView text, CWString& decoded, std::vector<size_t>
                 used = 2;
             }
         }
-        if (out == 0)
-            break; // the decoded text ends here
+        if (out == 0) break; // the decoded text ends here
         decoded.push_back(out);
         from.push_back(i);
         i += used;
@@ -173,8 +164,7 @@ CWString spliceEdit(const CWString& original, const CWString& shown, const std::
     const size_t b = from[shownEnd];
     std::vector<bool> decodedUnits(0x10000, false);
     for (size_t k = p; k < shownEnd; ++k)
-        if (from[k + 1] - from[k] != 1 || original[from[k]] != shown[k])
-            decodedUnits[shown[k]] = true;
+        if (from[k + 1] - from[k] != 1 || original[from[k]] != shown[k]) decodedUnits[shown[k]] = true;
     lossy = false;
     for (size_t k = p; k < edited.size() - q && !lossy; ++k)
         lossy = decodedUnits[edited[k]];
@@ -187,16 +177,13 @@ CWString spliceEdit(const CWString& original, const CWString& shown, const std::
 } // namespace
 
 void rg_ZhuChuangKou1::onMenuCommand(int32_t id) {
-    if (!onTreeMenuCommand(id))
-        onFindMenuCommand(id);
+    if (!onTreeMenuCommand(id)) onFindMenuCommand(id);
 }
 
 void rg_ZhuChuangKou1::onTreeRightClick(int32_t slot) {
-    if (slot != currentSlot_)
-        return;
+    if (slot != currentSlot_) return;
     rg_ShuCaoWei* s = current();
-    if (!s)
-        return;
+    if (!s) return;
     Store& store = s->tree->store();
     const int32_t sel = store.getSelection();
     if (sel != -1) {
@@ -206,20 +193,19 @@ void rg_ZhuChuangKou1::onTreeRightClick(int32_t slot) {
             showSelectedNode();
         }
     }
+    refreshUndoRows();
     const int32_t id = treeMenu_.trackPopup(this, platform().cursorScreenPos() + QPoint(3, 3));
-    if (id != 0)
-        onMenuCommand(id);
+    if (id != 0) onMenuCommand(id);
 }
 
 void rg_ZhuChuangKou1::showInfo(const CWString& text) {
-    platform().messageBox(u"信息:", text, rg_XiaoXiTuBiao::Information, rg_XiaoXiAnNiu::Ok);
+    platform().messageBox(u"信息:", text, MessageIcon::Information, MessageButtons::Ok);
 }
 
 int32_t rg_ZhuChuangKou1::commandItem(int32_t minimum) {
     rg_ShuCaoWei* s = current();
     const int32_t sel = s->tree->store().getSelection();
-    if (sel >= minimum)
-        return sel;
+    if (sel >= minimum) return sel;
     showInfo(kSelectNodeText);
     s->tree->setFocus();
     return -1;
@@ -227,7 +213,7 @@ int32_t rg_ZhuChuangKou1::commandItem(int32_t minimum) {
 
 void rg_ZhuChuangKou1::reportNodeProblem(const CWString& text) {
     statusBar->setColumnText(kColOther, text);
-    platform().beep(rg_FengMingLeiXing::Error);
+    platform().beep(BeepKind::Error);
 }
 
 rg_TolvarJSONJieDian* rg_ZhuChuangKou1::selectedItemNode() {
@@ -252,8 +238,7 @@ rg_TolvarJSONJieDian* rg_ZhuChuangKou1::nodeAtPathBox(CWString* key) {
         s->tree->setFocus();
         return nullptr;
     }
-    if (key)
-        *key = std::move(text);
+    if (key) *key = std::move(text);
     return node;
 }
 
@@ -266,8 +251,8 @@ bool rg_ZhuChuangKou1::onTreeMenuCommand(int32_t id) {
         if (rg_ShuCaoWei* s = current()) {
             rg_TolvarJSONJieDian* holder = nullptr;
             CWString timing;
-            CWString text =
-                s->document.readAtPath(pathBox->content(), holder, false, outputFormatList->currentIndex() == 1, timing);
+            CWString text = s->document.readAtPath(pathBox->content(), holder, false,
+                                                   outputFormatList->currentIndex() == 1, timing);
             if (found(holder) && s->tree->store().getSelection() >= 0 && holder != selectedItemNode()) {
                 reportNodeProblem(kOtherNodeText); // the clipboard keeps what it held
                 return true;
@@ -276,22 +261,24 @@ bool rg_ZhuChuangKou1::onTreeMenuCommand(int32_t id) {
         }
         return true;
     case M::kCreate:
-        if (current())
-            createNode();
+        if (current()) createNode();
         return true;
     case M::kDelete:
-        if (current())
-            deleteNode();
+        if (current()) deleteNode();
         return true;
     case M::kRenameKey:
-        if (current())
-            renameKey();
+        if (current()) renameKey();
         return true;
     case M::kSetValue:
-        if (current())
-            setNodeValue();
+        if (current()) setNodeValue();
         return true;
     case M::kHeading:
+        return true;
+    case M::kUndo:
+        undo();
+        return true;
+    case M::kRedo:
+        redo();
         return true;
     case M::kUcs2Encode:
     case M::kUcs2Decode:
@@ -303,11 +290,21 @@ bool rg_ZhuChuangKou1::onTreeMenuCommand(int32_t id) {
             const CWString& text = s->pane->text();
             CWString out;
             switch (id) {
-            case M::kUcs2Encode: out = escapeText(text, kEscapeUcs2); break;
-            case M::kUcs2Decode: out = unescapeText(text, kUnescapeUcs2); break;
-            case M::kHtmlEncodeHex: out = escapeText(text, kEscapeHtmlHex); break;
-            case M::kHtmlEncodeDec: out = escapeText(text, kEscapeHtmlDec); break;
-            default: out = unescapeText(text, kUnescapeHtml); break;
+            case M::kUcs2Encode:
+                out = escapeText(text, kEscapeUcs2);
+                break;
+            case M::kUcs2Decode:
+                out = unescapeText(text, kUnescapeUcs2);
+                break;
+            case M::kHtmlEncodeHex:
+                out = escapeText(text, kEscapeHtmlHex);
+                break;
+            case M::kHtmlEncodeDec:
+                out = escapeText(text, kEscapeHtmlDec);
+                break;
+            default:
+                out = unescapeText(text, kUnescapeHtml);
+                break;
             }
             // One undoable step in the pane (the text pane's undo brings the text back).
             if (out != text) {
@@ -348,14 +345,12 @@ bool rg_ZhuChuangKou1::onTreeMenuCommand(int32_t id) {
 void rg_ZhuChuangKou1::createNode() {
     rg_ShuCaoWei* s = current();
     const int32_t item = commandItem(0);
-    if (item < 0)
-        return;
+    if (item < 0) return;
     Store& store = s->tree->store();
     const int32_t count = store.itemCount();
     CWString key;
     rg_TolvarJSONJieDian* node = nodeAtPathBox(&key);
-    if (!node)
-        return;
+    if (!node) return;
     const CWString value = u"值" + decimal(count);
     CWString entered;
     if (node->nodeType() == rg_Tolvar_JSON::Array) {
@@ -366,13 +361,16 @@ void rg_ZhuChuangKou1::createNode() {
             return;
         }
         rg_Tolvar_JSON::setValueText(*element, value, false);
+        recordChild(*node, node->childCount() - 1, true);
     } else {
         const std::optional<CWString> answer =
             platform().inputText(u"输入新建节点的键名：", u"", u"键" + decimal(count));
-        if (!answer)
-            return;
+        if (!answer) return;
         entered = *answer;
+        const bool wasObject = node->nodeType() == rg_Tolvar_JSON::Object;
+        if (!wasObject) recordNodeState(*node); // a scalar becomes an object
         rg_Tolvar_JSON::appendMember(*node, entered, value);
+        if (wasObject) recordChild(*node, node->childCount() - 1, true);
         // A scalar becomes an object: its label keeps only its key form (the key itself, which
         // may hold ':', or "[i]"); the record's key length still fits it.
         ItemCursor cursor;
@@ -382,6 +380,7 @@ void rg_ZhuChuangKou1::createNode() {
         store.setItem(item, text, Store::kImageObject, -1, -1, cursor, true);
     }
     s->slotDirty = true;
+    commitPendingEntry();
     ItemCursor cursor;
     const bool element = node->nodeType() == rg_Tolvar_JSON::Array;
     const CWString newKey = element ? entered : rg_Tolvar_JSON::unquote(entered);
@@ -400,8 +399,7 @@ void rg_ZhuChuangKou1::createNode() {
 void rg_ZhuChuangKou1::deleteNode() {
     rg_ShuCaoWei* s = current();
     const int32_t item = commandItem(0);
-    if (item < 0)
-        return;
+    if (item < 0) return;
     Store& store = s->tree->store();
     {
         // Only the selected item's own node may go.
@@ -413,15 +411,24 @@ void rg_ZhuChuangKou1::deleteNode() {
             s->tree->setFocus();
             return;
         }
+        if (found(target) && target->parent() != nullptr && item != 0)
+            recordRemoval(*target);
+        else if (found(target))
+            recordNodeState(s->document.root()); // the root is emptied
     }
     rg_TolvarJSONJieDian* parent = rg_Tolvar_JSON::removeAtPath(s->document, pathBox->content());
     if (parent == nullptr) {
         // The document has no node there; removing only the item would make the two disagree.
+        dropPendingEntry();
         reportNodeProblem(kNoNodeText);
         s->tree->setFocus();
         return;
     }
     s->slotDirty = true;
+    if (pendingEntry_)
+        commitPendingEntry();
+    else
+        dropHistory(currentSlot_); // removed without a record: older entries no longer apply
     const CKorMem none;
     ItemCursor cursor;
     if (parent == rg_Tolvar_JSON::rg_TolvarJSONLei::kRemovedAll || item == 0) {
@@ -430,7 +437,8 @@ void rg_ZhuChuangKou1::deleteNode() {
     } else {
         const int32_t level = store.getLevel(item);
         store.replaceSubtree(item, 0, none, 0, cursor);
-        if (parent->nodeType() == rg_Tolvar_JSON::Array && item < store.itemCount() && store.getLevel(item) == level) {
+        if (parent->nodeType() == rg_Tolvar_JSON::Array && item < store.itemCount() &&
+            store.getLevel(item) == level) {
             // The former later siblings now start at the removed item's index.
             const int32_t redraw = store.properties().autoRedraw;
             store.properties().autoRedraw = 0;
@@ -448,11 +456,9 @@ void rg_ZhuChuangKou1::deleteNode() {
 void rg_ZhuChuangKou1::renameKey() {
     rg_ShuCaoWei* s = current();
     const int32_t item = commandItem(1);
-    if (item < 0)
-        return;
+    if (item < 0) return;
     rg_TolvarJSONJieDian* node = nodeAtPathBox(nullptr);
-    if (!node)
-        return;
+    if (!node) return;
     if (node->parent() != nullptr && node->parent()->nodeType() == rg_Tolvar_JSON::Array) {
         showInfo(kArrayIndexText);
         s->tree->setFocus();
@@ -460,14 +466,14 @@ void rg_ZhuChuangKou1::renameKey() {
     }
     const std::optional<CWString> answer =
         platform().inputText(u"输入新的键名：", u"", rg_Tolvar_JSON::unquote(node->keyText()));
-    if (!answer)
-        return;
+    if (!answer) return;
     applyKeyRename(item, *node, *answer);
     s->tree->setFocus();
 }
 
 void rg_ZhuChuangKou1::applyKeyRename(int32_t item, rg_TolvarJSONJieDian& node, const CWString& entered) {
     rg_ShuCaoWei* s = current();
+    recordKey(node);
     const bool quoted = rg_Tolvar_JSON::isQuoted(node.keyText());
     rg_Tolvar_JSON::setKeyText(node, entered, !quoted);
     if (!keyReadsBack(node.keyText())) {
@@ -475,17 +481,21 @@ void rg_ZhuChuangKou1::applyKeyRename(int32_t item, rg_TolvarJSONJieDian& node, 
         // the text would read back as other members. Written in double quotes instead.
         rg_Tolvar_JSON::setKeyText(node, doubleQuoted(rg_Tolvar_JSON::unquote(entered)), true);
     }
+    relabelKeyItem(item, node);
+    s->slotDirty = true;
+    commitPendingEntry();
+    pathBox->setContent(s->tree->store().pathOfItem(item, pathMode()));
+}
+
+void rg_ZhuChuangKou1::relabelKeyItem(int32_t item, const rg_TolvarJSONJieDian& node) {
     const CWString key = rg_Tolvar_JSON::unquote(node.keyText());
     CWString label = key;
-    if (!node.isContainer())
-        label += u":" + CWString(node.valueText());
-    Store& store = s->tree->store();
+    if (!node.isContainer()) label += u":" + CWString(node.valueText());
+    Store& store = current()->tree->store();
     ItemCursor cursor;
     store.setText(item, label, cursor);
     ItemCursor c;
     store.setKeyLength(item, int32_t(key.size()), c);
-    s->slotDirty = true;
-    pathBox->setContent(store.pathOfItem(item, pathMode()));
 }
 
 // A committed in-place edit of an item: for an object member, a rename of its key, as 10005 does;
@@ -496,8 +506,7 @@ void rg_ZhuChuangKou1::applyKeyRename(int32_t item, rg_TolvarJSONJieDian& node, 
 int32_t rg_ZhuChuangKou1::onTreeEditCommitted(int32_t slot, int32_t item, const CWString& before,
                                               const CWString& edited) {
     rg_ShuCaoWei* s = current();
-    if (slot != currentSlot_ || !s || edited == before)
-        return 1;
+    if (slot != currentSlot_ || !s || edited == before) return 1;
     Store& store = s->tree->store();
     if (item < 1 || item >= store.itemCount()) {
         showInfo(kSelectNodeText);
@@ -522,11 +531,11 @@ int32_t rg_ZhuChuangKou1::onTreeEditCommitted(int32_t slot, int32_t item, const 
     CWString key = edited;
     if (!node->isContainer()) {
         const CWString ending = u":" + CWString(node->valueText());
-        if (key.size() >= ending.size() && key.compare(key.size() - ending.size(), ending.size(), ending) == 0)
+        if (key.size() >= ending.size() &&
+            key.compare(key.size() - ending.size(), ending.size(), ending) == 0)
             key.resize(key.size() - ending.size());
     }
-    if (key == rg_Tolvar_JSON::unquote(node->keyText()))
-        return 1; // the key as it is: nothing to change
+    if (key == rg_Tolvar_JSON::unquote(node->keyText())) return 1; // the key as it is: nothing to change
     applyKeyRename(item, *node, key);
     return 1;
 }
@@ -553,8 +562,7 @@ std::optional<CWString> rg_ZhuChuangKou1::valueFromPane(rg_TolvarJSONJieDian& no
         statusBar->setColumnText(kColOther, u"编辑框内容未改动，键值保持原样");
         return std::nullopt;
     }
-    if (shown == original)
-        return edited; // the decode changed nothing
+    if (shown == original) return edited; // the decode changed nothing
     bool lossy = true;
     CWString spliced = from.empty() ? edited : spliceEdit(original, shown, from, edited, lossy);
     if (lossy) {
@@ -562,9 +570,8 @@ std::optional<CWString> rg_ZhuChuangKou1::valueFromPane(rg_TolvarJSONJieDian& no
             u"信息:",
             u"右边编辑框显示的是USC2解码后的文本，改动的部分含有由转义字符解码而来的字符，"
             u"这部分将按编辑框中的样子保存（未改动的部分保持原样）。要修改键值吗？",
-            rg_XiaoXiTuBiao::Question, rg_XiaoXiAnNiu::YesNo);
-        if (answer != rg_Korrin_ChuangKou::kResultYes)
-            return std::nullopt;
+            MessageIcon::Question, MessageButtons::YesNo);
+        if (answer != rg_Korrin_ChuangKou::kResultYes) return std::nullopt;
     }
     return spliced;
 }
@@ -574,11 +581,9 @@ std::optional<CWString> rg_ZhuChuangKou1::valueFromPane(rg_TolvarJSONJieDian& no
 void rg_ZhuChuangKou1::setNodeValue() {
     rg_ShuCaoWei* s = current();
     const int32_t item = commandItem(0);
-    if (item < 0)
-        return;
+    if (item < 0) return;
     rg_TolvarJSONJieDian* node = nodeAtPathBox(nullptr);
-    if (!node)
-        return;
+    if (!node) return;
     std::optional<CWString> value = valueFromPane(*node);
     if (!value) {
         s->tree->setFocus();
@@ -594,29 +599,15 @@ void rg_ZhuChuangKou1::setNodeValue() {
             return;
         }
     }
+    recordNodeState(*node);
     rg_Tolvar_JSON::setValueText(*node, *value, node->nodeType() == rg_Tolvar_JSON::Bare);
     s->slotDirty = true;
+    commitPendingEntry();
 
-    // The node's records, labelled by its place (key or [i]), at the item's level.
+    // The node's items rebuilt in place; the selection stays where it was.
     Store& store = s->tree->store();
-    const int32_t level = store.getLevel(item);
-    const uint8_t expand = store.getExpandState(item);
-    CKorMem records;
-    const int32_t n = Store::fillFromNode(*node, records, level - 1, true);
-    ItemCursor cursor;
     const int32_t selected = store.getSelection();
-    store.replaceSubtree(item, 0, records, n, cursor);
-    if (item == 0) {
-        // The top item keeps its label and its object or array image.
-        const CWString& remark = remarkNames_[size_t(currentSlot_)];
-        const CWString label = remark.empty() ? CWString(kTopItemText) : remark;
-        ItemCursor c;
-        store.setItem(0, CWStringView(label),
-                      node->nodeType() == rg_Tolvar_JSON::Object ? Store::kImageObject : Store::kImageArray, -1, -1, c,
-                      true);
-    }
-    ItemCursor c;
-    store.setItem(item, std::nullopt, Store::kKeepImage, expand, -1, c, false);
+    refillItem(item, *node);
     store.properties().currentItem = selected;
     store.redraw(-1);
     s->tree->setFocus();

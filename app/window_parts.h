@@ -11,8 +11,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "runtime/event.h"
 #include "runtime/types.h"
-#include "runtime/ui/event_binding.h"
 #include "runtime/ui/window.h"
 
 namespace rg_Korrin_ChengXu {
@@ -29,7 +29,7 @@ public:
     // Replaces the items; no item event is raised.
     void setItems(const std::vector<CWString>& items);
 
-    rg_Korrin_ChuangKou::rg_ShiJian<rg_XiaLaLieBiaoKuang, int32_t> selectionChanged{this};
+    rg_Korrin_JiBen::Event<rg_XiaLaLieBiaoKuang, int32_t> selectionChanged{this};
 
 private:
     CWString controlName_;
@@ -50,7 +50,10 @@ public:
     QRect columnRect(int column) const;
     void setColumnText(int column, CWStringView text);
     CWString columnText(int column) const;
-    void setImage(const QImage& image) { image_ = image; update(); }
+    void setImage(const QImage& image) {
+        image_ = image;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,11 +66,14 @@ private:
 
 // rg_TuPianKuang: a picture box that draws one image centred and reports clicks through the
 // window base's events (leftDown, rightDown ...).
-class rg_TuPianKuang : public rg_Korrin_ChuangKou::rg_ChuangKouJiLei {
+class rg_TuPianKuang : public rg_Korrin_ChuangKou::WindowBase {
     Q_OBJECT
 public:
     explicit rg_TuPianKuang(QWidget* parent = nullptr);
-    void setImage(const QImage& image) { image_ = image; update(); }
+    void setImage(const QImage& image) {
+        image_ = image;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,13 +84,19 @@ private:
 
 // rg_PinPaiHengFu: the brand banner, a quiet strip across the top of the main window that shows
 // the program's display name and version. It has no links and takes no input.
-class rg_PinPaiHengFu : public rg_Korrin_ChuangKou::rg_ChuangKouJiLei {
+class rg_PinPaiHengFu : public rg_Korrin_ChuangKou::WindowBase {
     Q_OBJECT
 public:
     explicit rg_PinPaiHengFu(QWidget* parent = nullptr);
-    void setDisplayName(CWStringView name) { name_ = CWString(name); update(); }
+    void setDisplayName(CWStringView name) {
+        name_ = CWString(name);
+        update();
+    }
     const CWString& displayName() const { return name_; }
-    void setVersionText(CWStringView text) { version_ = CWString(text); update(); }
+    void setVersionText(CWStringView text) {
+        version_ = CWString(text);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

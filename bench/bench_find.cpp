@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "json/document.h"
 #include "text/regex.h"
 #include "tree/item_store.h"
 #include "tree/tree_find.h"
+#include "json/document.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void BM_find_ours(benchmark::State& state, int32_t mode, bool ignoreCase, const 
     // Forward from item 0, or backward from the last item (which it tests last, after the wrap).
     const int32_t from = backward ? f.store.itemCount() - 1 : 0;
     rg_Tolvar_MingLingJi::rg_TolvarZhengZeBiaoDaShiLei regex;
-    tf::rg_ShuXiangPiPeiQi matcher(regex);
+    tf::TreeItemMatcher matcher(regex);
     int32_t found = -1;
     for (auto _ : state) {
         f.store.properties().currentItem = from;
@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
     all.push_back(RegisterBenchmark("find/plain_backward", BM_find_ours, kFindPlain, false, kPlain, true));
     all.push_back(RegisterBenchmark("peer/getText_find", BM_get_text_find_peer));
     all.push_back(RegisterBenchmark("peer/std_wregex", BM_wregex_peer));
-    for (auto* b : all) b->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (auto* b : all)
+        b->UseRealTime()->Unit(benchmark::kMillisecond);
 
     Fixture& f = fixture();
     const int32_t n = f.store.itemCount();

@@ -70,9 +70,9 @@ public:
     int32_t sharedTooltip = 0;
     rg_Korrin_JiBen::rg_WenBenShuZuLei tooltips; // templates, "[序号]" = the tab's number
 
-    rg_Korrin_ChuangKou::rg_ShiJian<rg_TolvarXuanZeGa1, int32_t> tabSelected{this};
-    rg_Korrin_ChuangKou::rg_ShiJian<rg_TolvarXuanZeGa1, int32_t> tabRightClicked{this}; // vetoable
-    rg_Korrin_ChuangKou::rg_ShiJian<rg_TolvarXuanZeGa1, int32_t> tabDoubleClicked{this};
+    rg_Korrin_JiBen::Event<rg_TolvarXuanZeGa1, int32_t> tabSelected{this};
+    rg_Korrin_JiBen::Event<rg_TolvarXuanZeGa1, int32_t> tabRightClicked{this}; // vetoable
+    rg_Korrin_JiBen::Event<rg_TolvarXuanZeGa1, int32_t> tabDoubleClicked{this};
 
 protected:
     void onResized(int32_t width, int32_t height) override;
@@ -84,7 +84,7 @@ private:
     // How far a single row is moved left so that the current tab ends inside the bar.
     int32_t rowShiftForCurrentTab(int32_t clientWidth) const;
 
-    QLabel* separator_; // owned (Qt child)
+    QLabel* separator_;                  // owned (Qt child)
     std::vector<rg_TolvarAnNiu1*> tabs_; // owned (Qt children)
     int32_t currentTab_ = 0;
     std::array<QPointer<QWidget>, kSlots> pages_;

@@ -34,11 +34,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/kor_mem.h"
+#include "runtime/types.h"
 #include "json/stream_masks.h"
 #include "json/stream_path.h"
 #include "json/stream_skip.h"
-#include "runtime/kor_mem.h"
-#include "runtime/types.h"
 
 namespace rg_Tolvar_JSON {
 
@@ -83,13 +83,18 @@ struct StreamFields {
 // Runs extractions over borrowed StreamFields.
 //
 // Invariants: between calls no file is open (fields.fd is -1) and resultBytes is empty; while a
-// scan runs, chunkData_ points into fields.chunkBytes and holds the file bytes
-// [chunkStart_, chunkEnd_) followed by 64 zero bytes. One scanner serves one whole
+// scan runs, chunkData_ holds the file bytes [chunkStart_, chunkEnd_): either in
+// fields.chunkBytes followed by 64 zero bytes, or, for a whole chunk of a multiple of the page size
+// (so that no 64-byte block runs past its end), in a read-only mapping of the file that lasts
+// until the next chunk or the end of the call. One scanner serves one whole
 // extractFromFile call (it remembers which chunk the buffer holds) and may be reused afterwards.
 // Ownership: owns its stacks and look-back window; borrows the fields. One thread at a time.
 class StreamScanner {
 public:
     explicit StreamScanner(StreamFields fields);
+    ~StreamScanner();
+    StreamScanner(const StreamScanner&) = delete;
+    StreamScanner& operator=(const StreamScanner&) = delete;
 
     // The value at `path` in the file. False (and `out` unchanged) when the file name is empty,
     // the file cannot be opened, the encoding is unknown, the value is too large or a read fails;
@@ -116,17 +121,22 @@ public:
     const CKorMem& rawBytes() const { return raw_; }
     // Progress and cancellation for one call, when set (not owned).
     StreamProgress* progress = nullptr;
+    // Whole chunks are mapped from the file rather than read into chunkBytes (loadChunk); off,
+    // every chunk is read. Both give the same results, but a mapped file that another program
+    // truncates during the scan ends the process (SIGBUS on the missing pages), where reading
+    // just meets the shorter end; so mapping stays off unless a caller that owns the file asks.
+    bool mapChunks = false;
 
 private:
     // Scan state of one container on the path (the parser's container-scan variables, 64-bit).
     struct Frame {
-        int64_t mark = -1;        // -1 before the own bracket; else the last structural mark
-        int64_t quoteStart = -1;  // opening quote of the current quoted token, until the next delimiter
+        int64_t mark = -1;          // -1 before the own bracket; else the last structural mark
+        int64_t quoteStart = -1;    // opening quote of the current quoted token, until the next delimiter
         int64_t elementCounter = 0; // keyless members completed so far (containers opened by '[')
-        int64_t pendFrom = 0;     // scan range of the member's first token (the key, or a keyless value)
+        int64_t pendFrom = 0;       // scan range of the member's first token (the key, or a keyless value)
         int64_t pendTo = -1;
-        int32_t segmentIndex = 0; // segment that the members of this container are matched against
-        uint8_t quoteState = 0;   // 0 no quote, 1 inside quotes, 2 quoted token closed
+        int32_t segmentIndex = 0;  // segment that the members of this container are matched against
+        uint8_t quoteState = 0;    // 0 no quote, 1 inside quotes, 2 quoted token closed
         uint8_t containerType = 4; // 2 after '{', 3 after '[', 4 before the own bracket
         bool doubleQuoted = false;
         bool keyPending = false;
@@ -135,8 +145,8 @@ private:
         bool closedAtBracket = false;
         bool pendAfterMark = false; // the first token was bare (its range starts after a mark)
         bool onPath = false;
-        uint8_t matchKind = 0;    // kMatchNothing, kMatchKey, kMatchEmptyKey or kMatchIndex
-        int32_t wantedIndex = 0;  // index segment: the element wanted
+        uint8_t matchKind = 0;   // kMatchNothing, kMatchKey, kMatchEmptyKey or kMatchIndex
+        int32_t wantedIndex = 0; // index segment: the element wanted
     };
     enum : uint8_t { kMatchNothing, kMatchKey, kMatchEmptyKey, kMatchIndex };
     enum MaskKind : int { kInDouble, kInSingle, kSkipNormal, kSkipClosed, kBeforeBracket, kFull, kKinds };
@@ -153,6 +163,8 @@ private:
 
     int64_t nextEvent(int64_t pos, int kind);
     bool loadChunk(int64_t pos);
+    bool mapChunk(int64_t start, int64_t bytes);
+    void unmapChunk();
     void loadBlock(int64_t blockStart);
     void setBlock(int64_t blockStart, const detail::StreamBlockMasks& m);
     uint8_t byteAt(int64_t pos) const { return chunkData_[pos - chunkStart_]; }
@@ -164,13 +176,15 @@ private:
     StreamStatus status_ = StreamStatus::NotFound;
     bool found_ = false;
 
-    int64_t length_ = 0;     // signed copy of f_.length (may shrink if the file does)
+    int64_t length_ = 0; // signed copy of f_.length (may shrink if the file does)
     int64_t chunkSize_ = 0;
     int32_t backslashSkip_ = 1; // bytes a backslash skips: 2 in UTF-16 files
 
     int64_t chunkStart_ = -1; // file position of chunkBytes[0], -1 when the buffer holds nothing
     int64_t chunkEnd_ = -1;
     const uint8_t* chunkData_ = nullptr;
+    void* mapped_ = nullptr; // the mapped chunk, when chunkData_ points into a mapping
+    int64_t mappedBytes_ = 0;
 
     int64_t blockStart_ = -1;
     uint64_t kindMask_[kKinds] = {};
@@ -202,6 +216,7 @@ public:
     int32_t chunkSizeKiB = 10240;
     int64_t maxValueBytes = kMaxStreamValueBytes;
     bool keepValueBytes = false;
+    bool mapChunks = false; // see StreamScanner::mapChunks
 
 private:
     uint64_t length_ = 0;

@@ -13,14 +13,15 @@
 #include "app/main_window.h"
 #include "runtime/tick_clock.h"
 #include "runtime/ui/qt_text.h"
-#include "runtime/ui/test_platform.h"
+#include "runtime/ui/testing/test_platform.h"
 #include "text/ui/popup_menu.h"
 
 namespace app_test {
 
 // A custom button acts on the press; the release completes the click (and raises rightReleased
 // for the right button).
-inline void click(rg_TolvarMingLingJi_ChuangKouZuJian::rg_TolvarAnNiu1* button, Qt::MouseButton b = Qt::LeftButton) {
+inline void click(rg_TolvarMingLingJi_ChuangKouZuJian::rg_TolvarAnNiu1* button,
+                  Qt::MouseButton b = Qt::LeftButton) {
     QTest::mousePress(button->canvas(), b, Qt::NoModifier, QPoint(8, 8));
     QTest::mouseRelease(button->canvas(), b, Qt::NoModifier, QPoint(8, 8));
 }
@@ -50,14 +51,14 @@ protected:
     using Window = rg_Korrin_ChengXu::rg_ZhuChuangKou1;
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<rg_Korrin_ChuangKou::rg_CeShiPingTai> platform_;
-    std::unique_ptr<rg_Korrin_ChuangKou::rg_CeShiPingTaiAnZhuang> install_;
+    std::unique_ptr<rg_Korrin_ChuangKou::TestPlatform> platform_;
+    std::unique_ptr<rg_Korrin_ChuangKou::TestPlatformInstall> install_;
 
     void setUpEnvironment() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        platform_ = std::make_unique<rg_Korrin_ChuangKou::rg_CeShiPingTai>();
-        install_ = std::make_unique<rg_Korrin_ChuangKou::rg_CeShiPingTaiAnZhuang>(*platform_);
+        platform_ = std::make_unique<rg_Korrin_ChuangKou::TestPlatform>();
+        install_ = std::make_unique<rg_Korrin_ChuangKou::TestPlatformInstall>(*platform_);
         rg_Korrin_JiBen::setTickClock(&platform_->clock);
     }
     void tearDownEnvironment() {
@@ -65,8 +66,7 @@ protected:
         rg_Korrin_JiBen::setTickClock(nullptr);
         install_.reset();
         platform_.reset();
-        if (dir_)
-            QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (dir_) QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         dir_.reset();
     }
 
@@ -99,8 +99,7 @@ protected:
     static int32_t itemWithText(Window& w, CWStringView text) {
         Store& s = store(w);
         for (int32_t i = 0; i < s.itemCount(); ++i)
-            if (s.getText(i) == text)
-                return i;
+            if (s.getText(i) == text) return i;
         return -1;
     }
 };

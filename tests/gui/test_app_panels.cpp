@@ -28,16 +28,16 @@
 #include "app_test_base.h"
 #include "runtime/tick_clock.h"
 #include "runtime/ui/qt_text.h"
-#include "runtime/ui/test_platform.h"
+#include "runtime/ui/testing/test_platform.h"
 #include "text/ui/input_box.h"
 #include "text/ui/popup_menu.h"
 #include "text/ui/rich_edit.h"
 
 using namespace rg_Korrin_ChengXu;
+using rg_Korrin_ChuangKou::BeepKind;
 using rg_Korrin_ChuangKou::fromQString;
-using rg_Korrin_ChuangKou::rg_CeShiPingTai;
-using rg_Korrin_ChuangKou::rg_CeShiPingTaiAnZhuang;
-using rg_Korrin_ChuangKou::rg_FengMingLeiXing;
+using rg_Korrin_ChuangKou::TestPlatform;
+using rg_Korrin_ChuangKou::TestPlatformInstall;
 using rg_Korrin_ChuangKou::toQString;
 using namespace app_test;
 using rg_TolvarMingLingJi_ChuangKouZuJian::rg_TolvarAnNiu1;
@@ -48,9 +48,9 @@ namespace {
 // The settings file's text (UTF-16LE after its byte-order mark).
 QString iniText(const QString& path) {
     const QByteArray bytes = readAll(path);
-    if (bytes.size() < 2)
-        return {};
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    if (bytes.size() < 2) return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
 }
 
 // What the input box showed while a call was waiting. The watch polls from the event loop and,
@@ -77,8 +77,7 @@ public:
 private:
     void poll() {
         auto& box = rg_TolvarShuRuKuangLei::instance();
-        if (!box.isRunning())
-            return;
+        if (!box.isRunning()) return;
         timer_.stop();
         seen = true;
         title = box.windowTitle();
@@ -89,8 +88,7 @@ private:
         okVisible = box.okButton()->isVisibleTo(&box);
         rowVisible = box.buttonRow()->isVisibleTo(&box);
         closeCaption = box.cancelButton()->caption();
-        if (whileOpen_)
-            whileOpen_();
+        if (whileOpen_) whileOpen_();
         click(box.cancelButton());
     }
 
@@ -121,8 +119,7 @@ class AppPanelsTest : public AppTestBase {
     // Shows the stream panel and fills it.
     static void fillStreamPanel(rg_ZhuChuangKou1& w, const QString& path, const CWString& jsonPath,
                                 bool popupOnly, int encoding = 1) {
-        if (!w.streamToggle->checked())
-            click(w.streamToggle);
+        if (!w.streamToggle->checked()) click(w.streamToggle);
         w.filePathBox->setContent(fromQString(path));
         w.streamPathBox->setContent(jsonPath);
         w.encodingList->setCurrentIndex(encoding);
@@ -154,9 +151,10 @@ private slots:
         QCOMPARE(w->pathBox->content(), CWString(u"level"));
         QCOMPARE(w->current()->pane->text(), CWString(u"1"));
         QCOMPARE(w->statusText(4), CWString(u"已找到用时 0 毫秒"));
-        QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Simple});
+        QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Simple});
         // The tree box takes the keyboard focus (the window's focus child, active or not).
-        QCOMPARE(w->focusWidget() == w->current()->tree || w->current()->tree->isAncestorOf(w->focusWidget()), true);
+        QCOMPARE(w->focusWidget() == w->current()->tree || w->current()->tree->isAncestorOf(w->focusWidget()),
+                 true);
 
         enterInFindBox(*w);
         QCOMPARE(st.getSelection(), 3);
@@ -169,8 +167,8 @@ private slots:
         QCOMPARE(st.getSelection(), 1);
         QCOMPARE(w->pathBox->content(), CWString(u"level"));
         QCOMPARE(platform_->beeps.size(), size_t(4));
-        for (rg_FengMingLeiXing b : platform_->beeps)
-            QCOMPARE(b, rg_FengMingLeiXing::Simple);
+        for (BeepKind b : platform_->beeps)
+            QCOMPARE(b, BeepKind::Simple);
         QCOMPARE(w->lastFindText(), CWString(u"level"));
         QCOMPARE(w->lastMatchMode(), 0);
         QCOMPARE(w->lastIgnoreCase(), 1);
@@ -200,7 +198,7 @@ private slots:
         click(w->findButton);
         QCOMPARE(st.getSelection(), 2);
         QCOMPARE(w->statusText(4), CWString(u"已找到用时 0 毫秒"));
-        QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Simple});
+        QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Simple});
         // Nothing is re-shown for an unchanged selection.
         QCOMPARE(w->current()->pane->text(), CWString(u"marker"));
         QCOMPARE(w->pathBox->content(), path);
@@ -229,7 +227,7 @@ private slots:
         click(w->findButton, Qt::RightButton);
         QCOMPARE(st.getSelection(), 0);
         QCOMPARE(w->statusText(4), CWString(u"已找到用时 0 毫秒"));
-        QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Simple});
+        QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Simple});
     }
 
     void find_notFoundBeepsAndKeepsTheSelection() {
@@ -241,12 +239,12 @@ private slots:
         click(w->findButton);
         QCOMPARE(st.getSelection(), 1);
         QCOMPARE(w->statusText(4), CWString(u"未找到用时 0 毫秒"));
-        QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Error});
+        QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Error});
         // With nothing selected the whole tree is searched once.
         st.setSelection(-1);
         click(w->findButton);
         QCOMPARE(st.getSelection(), -1);
-        QCOMPARE(platform_->beeps.back(), rg_FengMingLeiXing::Error);
+        QCOMPARE(platform_->beeps.back(), BeepKind::Error);
     }
 
     void find_ucs2RetryFindsEscapes() {
@@ -261,7 +259,7 @@ private slots:
         QCOMPARE(st.getSelection(), 1);
         QCOMPARE(w->lastFindText(), CWString(u"\\u4E2D"));
         QCOMPARE(w->findTextBox->content(), CWString(u"中")); // the box keeps what was typed
-        QCOMPARE(platform_->beeps.back(), rg_FengMingLeiXing::Simple);
+        QCOMPARE(platform_->beeps.back(), BeepKind::Simple);
         // Ignoring case, the lower-case escape matches too.
         click(w->findButton);
         QCOMPARE(st.getSelection(), 2);
@@ -282,7 +280,7 @@ private slots:
         click(w->findButton);
         QCOMPARE(st.getSelection(), 1);
         QCOMPARE(w->statusText(4), CWString(u"未找到用时 0 毫秒"));
-        QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Error});
+        QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Error});
         QCOMPARE(w->lastFindText(), CWString(u"中"));
 
         // In the pattern modes the retry runs the same compiled pattern again: still nothing.
@@ -292,7 +290,7 @@ private slots:
             platform_->beeps.clear();
             click(w->findButton);
             QCOMPARE(st.getSelection(), 1);
-            QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Error});
+            QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Error});
         }
     }
 
@@ -325,10 +323,10 @@ private slots:
         QCOMPARE(w->lastMatchMode(), mode);
         if (expected < 0) {
             QCOMPARE(st.getSelection(), 0);
-            QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Error});
+            QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Error});
         } else {
             QCOMPARE(st.getSelection(), expected);
-            QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Simple});
+            QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Simple});
         }
     }
 
@@ -339,7 +337,7 @@ private slots:
         w->findTextBox->setContent(u"Tolvar·JSON");
         click(w->findButton);
         QCOMPARE(st.getSelection(), 0);
-        QCOMPARE(platform_->beeps.back(), rg_FengMingLeiXing::Simple);
+        QCOMPARE(platform_->beeps.back(), BeepKind::Simple);
         // In the wildcard mode too.
         st.setSelection(1);
         w->matchModeList->setCurrentIndex(1);
@@ -355,7 +353,7 @@ private slots:
         st.clearItems();
         QCOMPARE(st.itemCount(), 0);
         click(w->findButton);
-        QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Error});
+        QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Error});
         QVERIFY(w->statusText(4).starts_with(u"未找到"));
     }
 
@@ -378,7 +376,7 @@ private slots:
         // Even a search that finds nothing saves first.
         w->findTextBox->setContent(u"nowhere");
         click(w->findButton);
-        QCOMPARE(platform_->beeps.back(), rg_FengMingLeiXing::Error);
+        QCOMPARE(platform_->beeps.back(), BeepKind::Error);
         QVERIFY(iniText(iniFile()).contains(QStringLiteral("编辑框查找内容=nowhere")));
     }
 
@@ -386,11 +384,14 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("20001 USC2 encode") << 20001 << QStringLiteral("中a\"") << QStringLiteral("\\u4E2Da\\\"");
-        QTest::newRow("20002 USC2 decode") << 20002 << QStringLiteral("\\u4E2Da\\\"") << QStringLiteral("中a\"");
+        QTest::newRow("20001 USC2 encode")
+            << 20001 << QStringLiteral("中a\"") << QStringLiteral("\\u4E2Da\\\"");
+        QTest::newRow("20002 USC2 decode")
+            << 20002 << QStringLiteral("\\u4E2Da\\\"") << QStringLiteral("中a\"");
         QTest::newRow("20005 HTML hex") << 20005 << QStringLiteral("中a") << QStringLiteral("&#x4E2D;a");
         QTest::newRow("20006 HTML decimal") << 20006 << QStringLiteral("中a") << QStringLiteral("&#20013;a");
-        QTest::newRow("20007 HTML decode") << 20007 << QStringLiteral("&#x4E2D;&#20013;&amp;") << QStringLiteral("中中&");
+        QTest::newRow("20007 HTML decode")
+            << 20007 << QStringLiteral("&#x4E2D;&#20013;&amp;") << QStringLiteral("中中&");
         QTest::newRow("dismissed") << 0 << QStringLiteral("中") << QStringLiteral("中");
     }
     void find_optionsMenuFromItsButton() {
@@ -411,10 +412,14 @@ private slots:
         QTest::mouseClick(w->findOptionsButton, Qt::LeftButton);
         QCOMPARE(w->findTextBox->content(), fromQString(after));
         QCOMPARE(at, QPoint(303, 403));
-        const QStringList expected = {QStringLiteral("USC2编码"), QStringLiteral("USC2解码"),
-                                      QStringLiteral("网页转义符编码(十六进制)"), QStringLiteral("网页转义符编码(十进制)"),
-                                      QStringLiteral("网页转义符解码"), QStringLiteral("-"),
-                                      QStringLiteral("忽略大小写"), QStringLiteral("找不到时自动USC2编码重新查找")};
+        const QStringList expected = {QStringLiteral("USC2编码"),
+                                      QStringLiteral("USC2解码"),
+                                      QStringLiteral("网页转义符编码(十六进制)"),
+                                      QStringLiteral("网页转义符编码(十进制)"),
+                                      QStringLiteral("网页转义符解码"),
+                                      QStringLiteral("-"),
+                                      QStringLiteral("忽略大小写"),
+                                      QStringLiteral("找不到时自动USC2编码重新查找")};
         QCOMPARE(texts, expected);
         // The text transforms leave both options as they were.
         QVERIFY(w->findMenu().isChecked(rg_ChaZhaoCaiChanLei::kIgnoreCase));
@@ -461,8 +466,9 @@ private slots:
     // Stream-parse panel
 
     void stream_extractsIntoTheSlot() {
-        const QString path = jsonFile(QStringLiteral("stream.json"),
-                                      "{\"data\":{\"items\":[{\"id\":0},{\"id\":1,\"v\":[true,\"x\"]}]},\"tail\":1}");
+        const QString path =
+            jsonFile(QStringLiteral("stream.json"),
+                     "{\"data\":{\"items\":[{\"id\":0},{\"id\":1,\"v\":[true,\"x\"]}]},\"tail\":1}");
         auto w = windowWith(u"{\"old\":1}");
         QCOMPARE(w->streamParseButton->caption(), CWString(u"文件流解析"));
         fillStreamPanel(*w, path, u"data.items.[1]", false);
@@ -479,7 +485,7 @@ private slots:
         QCOMPARE(w->streamParseButton->caption(), CWString(u"开始文件流解析"));
         QCOMPARE(w->statusText(4), CWString(u"解析文件流用时 0 毫秒"));
         QVERIFY(!w->streaming());
-        QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Default});
+        QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Default});
         QVERIFY(platform_->messageBoxes.empty());
         // The caption stays after later runs.
         w->streamPathBox->setContent(u"tail");
@@ -515,7 +521,8 @@ private slots:
     }
 
     void stream_popupOnlyShowsTheResult() {
-        const QString path = jsonFile(QStringLiteral("popup.json"), "{\"data\":{\"items\":[1,{\"deep\":[1,2]}]}}");
+        const QString path =
+            jsonFile(QStringLiteral("popup.json"), "{\"data\":{\"items\":[1,{\"deep\":[1,2]}]}}");
         auto w = windowWith(u"{\"keep\":1}");
         const QByteArray slotBefore = readAll(slotFile(1));
         fillStreamPanel(*w, path, u"data.items.[1]", true);
@@ -530,7 +537,8 @@ private slots:
         QVERIFY(!watch.rowVisible);
         QCOMPARE(watch.closeCaption, CWString(u"关闭"));
         // Two lines: the file, then the path (the box shows the CR LF as one line break).
-        QCOMPARE(watch.prompt, QStringLiteral("JSON文件：") + path + QStringLiteral("\nJSON路径：data.items.[1]"));
+        QCOMPARE(watch.prompt,
+                 QStringLiteral("JSON文件：") + path + QStringLiteral("\nJSON路径：data.items.[1]"));
         QVERIFY(!rg_TolvarShuRuKuangLei::instance().isRunning());
         // The slot is not touched.
         QCOMPARE(store(*w).itemCount(), 2);
@@ -726,7 +734,8 @@ private slots:
     // Dropped files
 
     void drop_utf8FileParsesWithoutABeep() {
-        const QString path = jsonFile(QStringLiteral("dropped.json"), QStringLiteral("{\"名\":\"值\",\"n\":[1]}").toUtf8());
+        const QString path =
+            jsonFile(QStringLiteral("dropped.json"), QStringLiteral("{\"名\":\"值\",\"n\":[1]}").toUtf8());
         auto w = shownWindow();
         QVERIFY(platform_->beeps.empty());
         w->openDroppedFile(fromQString(path));
@@ -756,7 +765,7 @@ private slots:
         const QByteArray slotBefore = readAll(slotFile(1));
         w->openDroppedFile(fromQString(file(QStringLiteral("gone.json"))));
         QCOMPARE(w->statusText(4), CWString(u"读取失败：gone.json"));
-        QCOMPARE(platform_->beeps, std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Error});
+        QCOMPARE(platform_->beeps, std::vector<BeepKind>{BeepKind::Error});
         QCOMPARE(store(*w).itemCount(), 2);
         QCOMPARE(store(*w).getText(1), CWString(u"keep:1"));
         QCOMPARE(readAll(slotFile(1)), slotBefore);

@@ -6,9 +6,9 @@
 
 #include "app/main_window.h"
 #include "app_test_base.h"
+#include "text/ui/rich_edit.h"
 #include "json/document.h"
 #include "json/node.h"
-#include "text/ui/rich_edit.h"
 
 using namespace rg_Korrin_ChengXu;
 using namespace app_test;
@@ -18,7 +18,9 @@ using Node = rg_Tolvar_JSON::rg_TolvarJSONJieDian;
 class JourneyRegressionsTest : public AppTestBase {
     Q_OBJECT
 
-    static CWString compact(rg_ZhuChuangKou1& w) { return rg_Tolvar_JSON::toJsonText(w.current()->document.root(), true); }
+    static CWString compact(rg_ZhuChuangKou1& w) {
+        return rg_Tolvar_JSON::toJsonText(w.current()->document.root(), true);
+    }
 
 private slots:
     void init() { setUpEnvironment(); }
@@ -105,6 +107,38 @@ private slots:
         QCOMPARE(compact(*again), before);
     }
 
+    // A decoded "\u0000" ends the decoded copy, so with "解析到树时自动USC2解码" checked the tree shows
+    // only what comes before it. The slot file must keep the whole text through toggles and
+    // restarts (the long soak once seemed to show it lost; that was the test's own bookkeeping).
+    void decodedZeroCharacterKeepsTheSlotFileWhole() {
+        const CWString text = u"{\"a\":\"\\u0000x\",\"b\":[1,2]}";
+        const CWString whole = u"{\"a\":\"\\u0000x\", \"b\":[1, 2]}";
+        auto w = parsedWindow(text);
+        const QByteArray file = readAll(slotFile(1));
+        QCOMPARE(file, utf16File(text));
+        w->onTreeMenuCommand(M::kDecodeOnParse); // on: the decoded copy ends at U+0000
+        QVERIFY(w->treeMenu().isChecked(M::kDecodeOnParse));
+        QCOMPARE(compact(*w), CWString(u"{}"));
+        QCOMPARE(readAll(slotFile(1)), file);
+        w->close();
+        w.reset();
+        QCOMPARE(readAll(slotFile(1)), file);
+        // A settings file without the mark: the next start parses the file as written.
+        QVERIFY(writeAll(iniFile(), utf16File(u"[主界面]\r\n组合框输出格式=1")));
+        w = shownWindow();
+        QVERIFY(!w->treeMenu().isChecked(M::kDecodeOnParse));
+        QCOMPARE(compact(*w), whole);
+        w->onTreeMenuCommand(M::kDecodeOnParse);
+        w->close();
+        w.reset();
+        QCOMPARE(readAll(slotFile(1)), file);
+        w = shownWindow();
+        QVERIFY(w->treeMenu().isChecked(M::kDecodeOnParse));
+        w->onTreeMenuCommand(M::kDecodeOnParse); // off again: the whole text
+        QCOMPARE(compact(*w), whole);
+        QCOMPARE(store(*w).itemCount(), 5);
+    }
+
     void decodedSlotsRoundTripThroughARestart_data() {
         QTest::addColumn<QString>("json");
         QTest::newRow("escaped backslash") << QStringLiteral("{\"a\":\"\\\\u0041\"}");
@@ -135,12 +169,24 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("newKey");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bare stays bare") << "{a:1}" << "b" << "{b:1}";
-        QTest::newRow("quoted stays quoted") << "{\"a\":1}" << "b" << "{\"b\":1}";
-        QTest::newRow("bare with colon") << "{a:1}" << "a:b" << "{\"a:b\":1}";
-        QTest::newRow("bare with comma") << "{a:1}" << "x,y" << "{\"x,y\":1}";
-        QTest::newRow("quote inside a quoted key") << "{\"a\":1}" << "say \"hi\"" << "{\"say \\\"hi\\\"\":1}";
-        QTest::newRow("typed quotes kept") << "{\"a\":1}" << "'q'" << "{'q':1}";
+        QTest::newRow("bare stays bare") << "{a:1}"
+                                         << "b"
+                                         << "{b:1}";
+        QTest::newRow("quoted stays quoted") << "{\"a\":1}"
+                                             << "b"
+                                             << "{\"b\":1}";
+        QTest::newRow("bare with colon") << "{a:1}"
+                                         << "a:b"
+                                         << "{\"a:b\":1}";
+        QTest::newRow("bare with comma") << "{a:1}"
+                                         << "x,y"
+                                         << "{\"x,y\":1}";
+        QTest::newRow("quote inside a quoted key") << "{\"a\":1}"
+                                                   << "say \"hi\""
+                                                   << "{\"say \\\"hi\\\"\":1}";
+        QTest::newRow("typed quotes kept") << "{\"a\":1}"
+                                           << "'q'"
+                                           << "{'q':1}";
     }
     void renamedKeysReadBackAfterARestart() {
         QFETCH(QString, json);

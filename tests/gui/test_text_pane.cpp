@@ -15,15 +15,15 @@
 #include <QTest>
 
 #include "runtime/ui/qt_text.h"
-#include "runtime/ui/test_platform.h"
+#include "runtime/ui/testing/test_platform.h"
 #include "text/ui/popup_menu.h"
 #include "text/ui/rich_edit.h"
 #include "text/ui/text_store.h"
 
 using namespace rg_Korrin_MFCJieMian_KuoZhanZuJian;
 using rg_Korrin_ChuangKou::fromQString;
-using rg_Korrin_ChuangKou::rg_CeShiPingTai;
-using rg_Korrin_ChuangKou::rg_CeShiPingTaiAnZhuang;
+using rg_Korrin_ChuangKou::TestPlatform;
+using rg_Korrin_ChuangKou::TestPlatformInstall;
 using rg_Korrin_ChuangKou::toQString;
 using rg_TolvarMingLingJi_ChuangKouZuJian::rg_ChaoJiBianJiKuangYouJianCaiChanLei;
 using rg_TolvarMingLingJi_ChuangKouZuJian::rg_TolvarChaoJiBianJiKuang1;
@@ -33,7 +33,9 @@ Q_DECLARE_METATYPE(CWString)
 
 namespace {
 
-CWString w(const char* utf8) { return fromQString(QString::fromUtf8(utf8)); }
+CWString w(const char* utf8) {
+    return fromQString(QString::fromUtf8(utf8));
+}
 
 std::vector<int32_t> unitStarts(const TextStore& store) {
     std::vector<int32_t> starts;
@@ -42,7 +44,9 @@ std::vector<int32_t> unitStarts(const TextStore& store) {
     return starts;
 }
 
-QList<int> toList(const std::vector<int32_t>& v) { return QList<int>(v.begin(), v.end()); }
+QList<int> toList(const std::vector<int32_t>& v) {
+    return QList<int>(v.begin(), v.end());
+}
 
 // Installs a popup hook for the lifetime of the object.
 struct HookGuard {
@@ -53,15 +57,15 @@ struct HookGuard {
 // A menu list with a hidden top entry, a submenu and every flag.
 class SampleMenu : public rg_CaiChanLei {
 protected:
-    std::vector<rg_CaiDanXiang> menuDescription() const override {
-        std::vector<rg_CaiDanXiang> list(7);
-        list[0] = {1000, u"顶级菜单", 0, false, false, false, {}};
-        list[1] = {1001, u"甲(&A)", 1, false, true, false, u"甲"};
-        list[2] = {0, {}, 1, true, false, false, {}};
-        list[3] = {1002, u"乙", 1, false, false, true, {}};
-        list[4] = {1003, u"子菜单", 1, false, false, false, {}};
-        list[5] = {1004, u"丙", 2, false, false, false, {}};
-        list[6] = {2000, u"另一个顶级", 0, false, false, false, {}};
+    std::vector<MenuItem> menuDescription() const override {
+        std::vector<MenuItem> list(7);
+        list[0] = {1000, u"顶级菜单", 0, false, false, false, {}, {}};
+        list[1] = {1001, u"甲(&A)", 1, false, true, false, u"甲", {}};
+        list[2] = {0, {}, 1, true, false, false, {}, {}};
+        list[3] = {1002, u"乙", 1, false, false, true, {}, {}};
+        list[4] = {1003, u"子菜单", 1, false, false, false, {}, {}};
+        list[5] = {1004, u"丙", 2, false, false, false, {}, {}};
+        list[6] = {2000, u"另一个顶级", 0, false, false, false, {}, {}};
         return list;
     }
 };
@@ -356,8 +360,8 @@ void TextPaneTest::box_backspaceTakesCrLfAsOne() {
 }
 
 void TextPaneTest::box_maxLength() {
-    rg_CeShiPingTai platform;
-    rg_CeShiPingTaiAnZhuang installed(platform);
+    TestPlatform platform;
+    TestPlatformInstall installed(platform);
     rg_ChaoJiBianJiKuang box;
     box.show();
     box.setFocus();
@@ -374,8 +378,8 @@ void TextPaneTest::box_maxLength() {
 }
 
 void TextPaneTest::box_readOnlyRefusesInput() {
-    rg_CeShiPingTai platform;
-    rg_CeShiPingTaiAnZhuang installed(platform);
+    TestPlatform platform;
+    TestPlatformInstall installed(platform);
     rg_ChaoJiBianJiKuang box;
     box.show();
     box.setFocus();
@@ -407,8 +411,9 @@ void TextPaneTest::box_mouseSelection() {
     // Drag from the start of the first row into the second row.
     const int rowHeight = box.caretRect().height();
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(1, 5));
-    QMouseEvent move(QEvent::MouseMove, QPointF(300, rowHeight + 5), box.mapToGlobal(QPointF(300, rowHeight + 5)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, rowHeight + 5),
+                     box.mapToGlobal(QPointF(300, rowHeight + 5)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(300, rowHeight + 5));
     QCOMPARE(box.selectionStart(), 0);
@@ -449,7 +454,8 @@ void TextPaneTest::box_dragSelectsWords() {
     QVERIFY(xOf.count(from) && xOf.count(to));
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(xOf[from], 5));
     const QPointF at(xOf[to], 5);
-    QMouseEvent move(QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, at.toPoint());
     QTEST(int(box.selectionStart()), "start");
@@ -580,7 +586,8 @@ void TextPaneTest::box_hideSelection() {
     QTRY_COMPARE(box->hasFocus(), focused);
     box->setSelection(0, 8);
     const QImage image = box->viewport()->grab().toImage();
-    const QColor highlight = box->palette().color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    const QColor highlight =
+        box->palette().color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
     int highlighted = 0; // pixels of the selection colour around the first word
     for (int y = 0; y < 14; ++y)
         for (int x = 0; x < 40; ++x)
@@ -610,8 +617,8 @@ void TextPaneTest::box_inputMethodCommit() {
 }
 
 void TextPaneTest::box_singleLine() {
-    rg_CeShiPingTai platform;
-    rg_CeShiPingTaiAnZhuang installed(platform);
+    TestPlatform platform;
+    TestPlatformInstall installed(platform);
     rg_ChaoJiBianJiKuang box;
     box.setMultiLine(false);
     box.resize(120, 24);
@@ -631,7 +638,8 @@ void TextPaneTest::box_singleLine() {
 
 void TextPaneTest::box_fiftyMegabytes() {
     // Indented JSON of 50 MB, then one compact line of 50 MB: set, shown, scrolled, edited.
-    CWString block = w("{\r\n  \"id\": 12345,\r\n  \"name\": \"名称 name\",\r\n  \"tags\": [\"a\", \"b\"]\r\n},\r\n");
+    CWString block =
+        w("{\r\n  \"id\": 12345,\r\n  \"name\": \"名称 name\",\r\n  \"tags\": [\"a\", \"b\"]\r\n},\r\n");
     CWString big;
     big.reserve(50u << 20);
     while (big.size() < (50u << 20) / sizeof(char16_t))
@@ -651,8 +659,7 @@ void TextPaneTest::box_fiftyMegabytes() {
     QCOMPARE(box.text(), big);
 
     for (char16_t& c : big)
-        if (c == u'\r' || c == u'\n')
-            c = u' ';
+        if (c == u'\r' || c == u'\n') c = u' ';
     box.setText(std::move(big));
     box.grab();
     box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
@@ -664,7 +671,7 @@ void TextPaneTest::box_fiftyMegabytes() {
 
 void TextPaneTest::menu_items() {
     rg_TolvarChaoJiBianJiKuang1 box;
-    const std::vector<rg_CaiDanXiang>& items = box.editMenu().items();
+    const std::vector<MenuItem>& items = box.editMenu().items();
     QCOMPARE(items.size(), size_t(9));
     QCOMPARE(items[0].id, 9000);
     QCOMPARE(items[0].text, CWString(u"顶级菜单"));
@@ -673,11 +680,11 @@ void TextPaneTest::menu_items() {
         int32_t id;
         const char16_t* text;
         const char16_t* shortName;
-    } expected[] = {{9001, u"撤销(&U)", u"撤销"}, {0, nullptr, nullptr},          {9002, u"剪切(&C)", u"剪切"},
+    } expected[] = {{9001, u"撤销(&U)", u"撤销"}, {0, nullptr, nullptr},        {9002, u"剪切(&C)", u"剪切"},
                     {9003, u"复制(&O)", u"复制"}, {9004, u"粘贴(&P)", u"粘贴"}, {9005, u"删除(&D)", u"删除"},
                     {0, nullptr, nullptr},        {9006, u"全选(&A)", u"全选"}};
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const rg_CaiDanXiang& item = items[i + 1];
+        const MenuItem& item = items[i + 1];
         QCOMPARE(item.level, 1);
         if (!expected[i].text) {
             QVERIFY(item.separator);
@@ -706,13 +713,15 @@ void TextPaneTest::menu_enabling_data() {
     QTest::newRow("editable, nothing selected, empty clipboard")
         << false << 2 << 2 << QString() << false << QList<bool>{false, false, false, false, false, true};
     QTest::newRow("editable, nothing selected, clipboard text")
-        << false << 2 << 2 << QStringLiteral("x") << false << QList<bool>{false, false, false, true, false, true};
-    QTest::newRow("editable, selection") << false << 1 << 4 << QString() << false
-                                         << QList<bool>{false, true, true, false, true, true};
+        << false << 2 << 2 << QStringLiteral("x") << false
+        << QList<bool>{false, false, false, true, false, true};
+    QTest::newRow("editable, selection")
+        << false << 1 << 4 << QString() << false << QList<bool>{false, true, true, false, true, true};
     QTest::newRow("editable, backwards selection") << false << 4 << 1 << QStringLiteral("x") << false
                                                    << QList<bool>{false, true, true, true, true, true};
-    QTest::newRow("read-only, selection, clipboard text") << true << 0 << 3 << QStringLiteral("x") << false
-                                                          << QList<bool>{false, false, true, false, false, true};
+    QTest::newRow("read-only, selection, clipboard text")
+        << true << 0 << 3 << QStringLiteral("x") << false
+        << QList<bool>{false, false, true, false, false, true};
     QTest::newRow("read-only, nothing selected") << true << 0 << 0 << QStringLiteral("x") << false
                                                  << QList<bool>{false, false, false, false, false, true};
     QTest::newRow("after an edit") << false << 0 << 0 << QString() << true
@@ -726,8 +735,8 @@ void TextPaneTest::menu_enabling() {
     QFETCH(QString, clipboard);
     QFETCH(bool, edited);
     QFETCH(QList<bool>, enabled);
-    rg_CeShiPingTai platform;
-    rg_CeShiPingTaiAnZhuang installed(platform);
+    TestPlatform platform;
+    TestPlatformInstall installed(platform);
     platform.clipboard = fromQString(clipboard);
     rg_TolvarChaoJiBianJiKuang1 box;
     box.resize(200, 100);
@@ -744,8 +753,7 @@ void TextPaneTest::menu_enabling() {
     QList<bool> seenActions;
     HookGuard hook([&](QMenu& menu, QPoint) {
         for (QAction* a : menu.actions())
-            if (!a->isSeparator())
-                seenActions.append(a->isEnabled());
+            if (!a->isSeparator()) seenActions.append(a->isEnabled());
         return 0;
     });
     box.showEditMenu();
@@ -782,8 +790,8 @@ void TextPaneTest::menu_actions() {
     QFETCH(int, command);
     QFETCH(QString, textAfter);
     QFETCH(QString, clipboardAfter);
-    rg_CeShiPingTai platform;
-    rg_CeShiPingTaiAnZhuang installed(platform);
+    TestPlatform platform;
+    TestPlatformInstall installed(platform);
     platform.clipboard = u"NEW";
     rg_TolvarChaoJiBianJiKuang1 box;
     box.show();
@@ -809,8 +817,8 @@ void TextPaneTest::menu_ignoresOtherCommands() {
 }
 
 void TextPaneTest::menu_opensAtCursorPlusThreeWithFocus() {
-    rg_CeShiPingTai platform;
-    rg_CeShiPingTaiAnZhuang installed(platform);
+    TestPlatform platform;
+    TestPlatformInstall installed(platform);
     platform.cursor = QPoint(140, 90);
     QWidget window;
     window.resize(400, 300);
@@ -841,8 +849,8 @@ void TextPaneTest::menu_opensAtCursorPlusThreeWithFocus() {
 }
 
 void TextPaneTest::menu_rightClickChoosesEntry() {
-    rg_CeShiPingTai platform;
-    rg_CeShiPingTaiAnZhuang installed(platform);
+    TestPlatform platform;
+    TestPlatformInstall installed(platform);
     rg_TolvarChaoJiBianJiKuang1 box;
     box.resize(300, 200);
     box.setText(u"right click me");
@@ -853,8 +861,7 @@ void TextPaneTest::menu_rightClickChoosesEntry() {
     HookGuard hook([&](QMenu& menu, QPoint at) {
         requested = at;
         for (QAction* a : menu.actions())
-            if (a->data().toInt() == Menu::kCopyId)
-                return a->isEnabled() ? Menu::kCopyId : 0;
+            if (a->data().toInt() == Menu::kCopyId) return a->isEnabled() ? Menu::kCopyId : 0;
         return 0;
     });
     const QPoint click(30, 12);
@@ -868,8 +875,8 @@ void TextPaneTest::menu_rightClickChoosesEntry() {
 }
 
 void TextPaneTest::menu_screenshot() {
-    rg_CeShiPingTai platform;
-    rg_CeShiPingTaiAnZhuang installed(platform);
+    TestPlatform platform;
+    TestPlatformInstall installed(platform);
     platform.clipboard = u"x";
     QWidget window;
     window.resize(560, 344);

@@ -5,13 +5,13 @@
 #include <QTest>
 
 #include "gui_test_util.h"
+#include "runtime/event.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/colour.h"
 #include "runtime/ui/container.h"
 #include "runtime/ui/edit_box.h"
-#include "runtime/ui/event_binding.h"
 #include "runtime/ui/input.h"
-#include "runtime/ui/test_platform.h"
+#include "runtime/ui/testing/test_platform.h"
 #include "runtime/ui/timer.h"
 
 using namespace rg_Korrin_ChuangKou;
@@ -79,7 +79,7 @@ private slots:
 
     void event_binding() {
         Owner owner;
-        rg_ShiJian<Owner, int32_t> event(&owner);
+        rg_Korrin_JiBen::Event<Owner, int32_t> event(&owner);
         QCOMPARE(event.raise(5), 0); // unbound
         event.bind(&owner, &Owner::onValue, 3);
         QCOMPARE(event.raise(5), 10);
@@ -141,12 +141,13 @@ private slots:
         QTest::addColumn<QList<int>>("notches");
         QTest::newRow("whole_notches") << QList<int>{120, -240} << QList<int>{1, -2};
         QTest::newRow("fine_deltas_add_up") << QList<int>{40, 40, 40, 40} << QList<int>{0, 0, 1, 0};
-        QTest::newRow("direction_change_drops_the_rest") << QList<int>{100, -100, -20} << QList<int>{0, 0, -1};
+        QTest::newRow("direction_change_drops_the_rest")
+            << QList<int>{100, -100, -20} << QList<int>{0, 0, -1};
     }
     void wheel_notches() {
         QFETCH(QList<int>, deltas);
         QFETCH(QList<int>, notches);
-        rg_GunLunLeiJi acc;
+        WheelAccumulator acc;
         QList<int> out;
         for (int d : deltas)
             out.push_back(acc.add(d));
@@ -155,18 +156,22 @@ private slots:
 
     void window_reports_input_in_order() {
         auto logPtr = std::make_shared<QStringList>(); // outlives the window's bindings
-        auto* w = new rg_ChuangKouJiLei(host);
+        auto* w = new WindowBase(host);
         w->setGeometry(110, 0, 50, 50);
         w->setFocusPolicy(Qt::ClickFocus);
         w->show();
-        w->leftDown.bind([logPtr](int32_t x, int32_t y, int32_t m) { *logPtr << QStringLiteral("LD %1,%2,%3").arg(x).arg(y).arg(m); });
+        w->leftDown.bind([logPtr](int32_t x, int32_t y, int32_t m) {
+            *logPtr << QStringLiteral("LD %1,%2,%3").arg(x).arg(y).arg(m);
+        });
         w->leftUp.bind([logPtr](int32_t, int32_t, int32_t) { *logPtr << QStringLiteral("LU"); });
         w->leftDoubleClicked.bind([logPtr](int32_t, int32_t, int32_t) { *logPtr << QStringLiteral("LDbl"); });
         w->rightDown.bind([logPtr](int32_t, int32_t, int32_t) { *logPtr << QStringLiteral("RD"); });
         w->rightUp.bind([logPtr](int32_t, int32_t, int32_t) { *logPtr << QStringLiteral("RU"); });
         w->wheel.bind([logPtr](int32_t n, int32_t m) { *logPtr << QStringLiteral("W %1,%2").arg(n).arg(m); });
-        w->keyDown.bind([logPtr](int32_t k, int32_t m) { *logPtr << QStringLiteral("K %1,%2").arg(k).arg(m); });
-        w->resized.bind([logPtr](int32_t ww, int32_t hh) { *logPtr << QStringLiteral("S %1x%2").arg(ww).arg(hh); });
+        w->keyDown.bind(
+            [logPtr](int32_t k, int32_t m) { *logPtr << QStringLiteral("K %1,%2").arg(k).arg(m); });
+        w->resized.bind(
+            [logPtr](int32_t ww, int32_t hh) { *logPtr << QStringLiteral("S %1x%2").arg(ww).arg(hh); });
         w->hidden.bind([logPtr] { *logPtr << QStringLiteral("H"); });
         w->shown.bind([logPtr] { *logPtr << QStringLiteral("V"); });
         QTest::mousePress(w, Qt::LeftButton, Qt::ShiftModifier, QPoint(4, 5));
@@ -179,12 +184,17 @@ private slots:
         w->resize(30, 20);
         w->hide();
         w->show();
-        const QStringList expected{QStringLiteral("LD 4,5,32768"), QStringLiteral("LU"), QStringLiteral("LDbl"),
-                                   QStringLiteral("RD"), QStringLiteral("RU"),
-                                   QStringLiteral("W -2,8192"), QStringLiteral("K 13,0"),
-                                   QStringLiteral("S 30x20"), QStringLiteral("H"), QStringLiteral("V")};
-        if (*logPtr != expected)
-            qWarning() << *logPtr;
+        const QStringList expected{QStringLiteral("LD 4,5,32768"),
+                                   QStringLiteral("LU"),
+                                   QStringLiteral("LDbl"),
+                                   QStringLiteral("RD"),
+                                   QStringLiteral("RU"),
+                                   QStringLiteral("W -2,8192"),
+                                   QStringLiteral("K 13,0"),
+                                   QStringLiteral("S 30x20"),
+                                   QStringLiteral("H"),
+                                   QStringLiteral("V")};
+        if (*logPtr != expected) qWarning() << *logPtr;
         QCOMPARE(*logPtr, expected);
         delete w;
     }
@@ -331,11 +341,10 @@ private slots:
     }
 
     void timer_ticks_on_the_ui_thread() {
-        rg_JiShiQi timer;
+        Timer timer;
         int ticks = 0;
         timer.tick.bind([&] {
-            if (++ticks == 3)
-                timer.stop();
+            if (++ticks == 3) timer.stop();
         });
         QVERIFY(!timer.isRunning());
         timer.setInterval(5);
@@ -373,21 +382,22 @@ private slots:
     }
 
     void platform_double_records_and_answers() {
-        rg_CeShiPingTai fake;
-        rg_CeShiPingTaiAnZhuang installed(fake);
+        TestPlatform fake;
+        TestPlatformInstall installed(fake);
         fake.messageBoxAnswers.push_back(kResultNo);
         fake.inputAnswers.push_back(CWString(u"备注"));
         auto& p = platform();
-        QCOMPARE(p.messageBox(u"信息:", u"找不到", rg_XiaoXiTuBiao::Information, rg_XiaoXiAnNiu::YesNo), kResultNo);
-        QCOMPARE(p.messageBox(u"信息:", u"再来", rg_XiaoXiTuBiao::Information, rg_XiaoXiAnNiu::Ok), kResultOk);
+        QCOMPARE(p.messageBox(u"信息:", u"找不到", MessageIcon::Information, MessageButtons::YesNo),
+                 kResultNo);
+        QCOMPARE(p.messageBox(u"信息:", u"再来", MessageIcon::Information, MessageButtons::Ok), kResultOk);
         QCOMPARE(fake.messageBoxes.size(), size_t(2));
         QCOMPARE(fake.messageBoxes[0].caption, CWString(u"信息:"));
         QCOMPARE(p.inputText(u"t", u"p", u"i"), std::optional<CWString>(u"备注"));
         QCOMPARE(p.inputText(u"t", u"p", u"i"), std::optional<CWString>());
         QCOMPARE(p.openFileName(u"c", u"", u""), std::optional<CWString>());
-        p.beep(rg_FengMingLeiXing::Error);
-        p.beep(rg_FengMingLeiXing::Simple);
-        QCOMPARE(fake.beeps, (std::vector<rg_FengMingLeiXing>{rg_FengMingLeiXing::Error, rg_FengMingLeiXing::Simple}));
+        p.beep(BeepKind::Error);
+        p.beep(BeepKind::Simple);
+        QCOMPARE(fake.beeps, (std::vector<BeepKind>{BeepKind::Error, BeepKind::Simple}));
         p.setClipboardText(u"{\"a\":1}");
         QCOMPARE(p.clipboardText(), CWString(u"{\"a\":1}"));
         fake.clock.now = 1234;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "json/document.h"
 #include "text/encoding.h"
 #include "text/regex.h"
 #include "tree/tree_find.h"
 #include "tree_test_util.h"
+#include "json/document.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST(tree_find, matcher_modes) {
     };
     for (const Case& c : cases) {
         Regex regex;
-        rg_ShuXiangPiPeiQi matcher(regex);
+        TreeItemMatcher matcher(regex);
         matcher.prepare(c.pattern, c.mode, c.ignoreCase);
         EXPECT_EQ(matcher.matches(c.text), c.expected)
             << "mode " << c.mode << " ic " << c.ignoreCase << " pattern "
@@ -93,7 +93,7 @@ TEST(tree_find, find_item_start_and_bound) {
     Store store;
     fillTexts(store, {u"x0", u"a1", u"x2", u"a3", u"x4", u"a5"}); // "x" at 0, 2, 4
     Regex regex;
-    rg_ShuXiangPiPeiQi matcher(regex);
+    TreeItemMatcher matcher(regex);
     matcher.prepare(u"x", kFindPlain, false);
     struct Case {
         int32_t start;
@@ -106,20 +106,21 @@ TEST(tree_find, find_item_start_and_bound) {
         {0, kNoBound, false, 2},  // the start item itself is not tested
         {4, kNoBound, false, -1}, // nothing after the start; no wrap here
         {5, kNoBound, false, -1},
-        {-1, kNoBound, true, 4},  // backward from none begins at the last item
+        {-1, kNoBound, true, 4}, // backward from none begins at the last item
         {4, kNoBound, true, 2},
         {0, kNoBound, true, -1},
-        {0, 2, false, 2},         // the bound is inclusive
+        {0, 2, false, 2}, // the bound is inclusive
         {0, 1, false, -1},
         {-1, 0, false, 0},
         {-1, 4, true, 4},
         {-1, 5, true, -1},
         {5, 3, true, 4},
         {5, 4, true, 4},
-        {3, 3, true, -1},         // bound beyond the first index tested
-        {0, 99, false, 2},        // bounds outside the items are clamped
+        {3, 3, true, -1},  // bound beyond the first index tested
+        {0, 99, false, 2}, // bounds outside the items are clamped
         {5, -7, true, 4},
-        {99, kNoBound, true, 4},  // a start past the end searches backward from the last item
+        // A start past the end searches backward from the last item.
+        {99, kNoBound, true, 4},
         {-5, kNoBound, false, 0},
     };
     for (const Case& c : cases)
@@ -141,7 +142,7 @@ TEST(tree_find, search_from_selection) {
         int32_t expected;
     };
     const std::vector<CWString> three = {u"a", u"xx", u"b", u"xx", u"c", u"xx"}; // matches at 1, 3, 5
-    const std::vector<CWString> ends = {u"xx0", u"xx1", u"m", u"n", u"xx4"};    // matches at 0, 1, 4
+    const std::vector<CWString> ends = {u"xx0", u"xx1", u"m", u"n", u"xx4"};     // matches at 0, 1, 4
     const Case cases[] = {
         {"next match", three, 1, false, u"xx", 3},
         {"pressed again", three, 3, false, u"xx", 5},
@@ -174,7 +175,7 @@ TEST(tree_find, search_from_selection) {
         fillTexts(store, c.texts);
         store.properties().currentItem = c.selected;
         Regex regex;
-        rg_ShuXiangPiPeiQi matcher(regex);
+        TreeItemMatcher matcher(regex);
         matcher.prepare(c.pattern, kFindPlain, false);
         const TreeFindResult r = findInItems(store, c.backward, matcher, false, c.pattern);
         EXPECT_EQ(r.item, c.expected) << c.what;
@@ -217,7 +218,7 @@ TEST(tree_find, ucs2_retry_and_top_label) {
     for (const Case& c : cases) {
         store.properties().currentItem = c.selected;
         Regex regex;
-        rg_ShuXiangPiPeiQi matcher(regex);
+        TreeItemMatcher matcher(regex);
         matcher.prepare(c.pattern, c.mode, c.ignoreCase);
         const TreeFindResult r = findInItems(store, false, matcher, c.retry, c.pattern);
         EXPECT_EQ(r.item, c.expected) << c.what;
@@ -228,7 +229,7 @@ TEST(tree_find, ucs2_retry_and_top_label) {
     for (int32_t mode : {kFindWildcard, kFindRegex}) {
         store.properties().currentItem = -1;
         Regex regex;
-        rg_ShuXiangPiPeiQi matcher(regex);
+        TreeItemMatcher matcher(regex);
         matcher.prepare(u"中x", mode, false);
         EXPECT_EQ(findInItems(store, true, matcher, true, u"中x").item, -1);
         // The plain text after the retry is the escaped form, as the window keeps it.
@@ -264,7 +265,8 @@ TEST(tree_find, idle_hook_editing_the_tree) {
         int calls = 0;
         for (int32_t elements = 120000; calls == 0 && elements <= 4000000; elements *= 2) {
             CWString json = u"[";
-            for (int32_t i = 0; i < elements; ++i) json.append(i ? u",100" : u"100");
+            for (int32_t i = 0; i < elements; ++i)
+                json.append(i ? u",100" : u"100");
             json.push_back(u']');
             rg_Tolvar_JSON::rg_TolvarJSONLei doc;
             Store store;
@@ -274,7 +276,7 @@ TEST(tree_find, idle_hook_editing_the_tree) {
             // then wraps to the last item and goes down to item 1.
             store.properties().currentItem = 1;
             Regex regex;
-            rg_ShuXiangPiPeiQi matcher(regex);
+            TreeItemMatcher matcher(regex);
             // No literal every match needs, so each item text is really scanned.
             matcher.prepare(u"needle|\\d{9}", kFindRegex, false);
             const FindIdleHook hook = [&] {

@@ -42,7 +42,7 @@ class rg_TolvarChaoJiBianJiKuang1;
 
 // The caller's result text. When `readOnly` is set the dialog only shows its initial text (view
 // mode) and never writes `text`; otherwise an accepted call stores the entered text in `text`.
-struct rg_ShuRuJieGuo {
+struct InputResult {
     CWString text;
     bool readOnly = false;
 };
@@ -74,12 +74,12 @@ public:
     static rg_TolvarShuRuKuangLei& instance();
 
     // Shows the dialog and waits until it is closed. `result` decides the mode (see
-    // rg_ShuRuJieGuo); an empty caption becomes "信息：" in view mode and "输入：" in input mode;
+    // InputResult); an empty caption becomes "信息：" in view mode and "输入：" in input mode;
     // a height above 0 sets the window's height for this call (0 keeps the design height);
     // `selectAll` selects the whole initial text. Returns true only when "确定" was pressed in
     // input mode; false at once while another call is running.
     bool showInputBox(const CWString& initialText, const CWString& prompt, const CWString& caption,
-                      rg_ShuRuJieGuo& result, int32_t height = 0, bool selectAll = false);
+                      InputResult& result, int32_t height = 0, bool selectAll = false);
 
     bool isRunning() const { return loop_ != nullptr; }
     bool isViewMode() const { return viewMode_; }
@@ -108,15 +108,15 @@ private:
     void finish(); // hides the dialog and ends the running call's wait
     void accept();
 
-    QPlainTextEdit* prompt_;                  // owned (Qt child)
-    rg_TolvarChaoJiBianJiKuang1* input_;      // owned (Qt child)
+    QPlainTextEdit* prompt_;                    // owned (Qt child)
+    rg_TolvarChaoJiBianJiKuang1* input_;        // owned (Qt child)
     rg_Korrin_ChuangKou::rg_ZuJianBuJuQi* row_; // owned (Qt child)
-    rg_TolvarAnNiu1* restore_;                // owned by row_
-    rg_TolvarAnNiu1* clear_;                  // owned by row_
-    rg_TolvarAnNiu1* paste_;                  // owned by row_
-    rg_TolvarAnNiu1* ok_;                     // owned (Qt child)
-    rg_TolvarAnNiu1* cancel_;                 // owned (Qt child)
-    QEventLoop* loop_ = nullptr;              // the running call's loop; not owned
+    rg_TolvarAnNiu1* restore_;                  // owned by row_
+    rg_TolvarAnNiu1* clear_;                    // owned by row_
+    rg_TolvarAnNiu1* paste_;                    // owned by row_
+    rg_TolvarAnNiu1* ok_;                       // owned (Qt child)
+    rg_TolvarAnNiu1* cancel_;                   // owned (Qt child)
+    QEventLoop* loop_ = nullptr;                // the running call's loop; not owned
     CWString startingText_;
     CWString resultText_;
     bool accepted_ = false;
@@ -125,6 +125,6 @@ private:
 
 // showInputBox on the process-wide dialog.
 bool showInputBox(const CWString& initialText, const CWString& prompt, const CWString& caption,
-                  rg_ShuRuJieGuo& result, int32_t height = 0, bool selectAll = false);
+                  InputResult& result, int32_t height = 0, bool selectAll = false);
 
 } // namespace rg_TolvarMingLingJi_ChuangKouZuJian

@@ -4,21 +4,21 @@
 
 namespace rg_TolvarMingLingJi_ChuangKouZuJian {
 
-using rg_Korrin_MFCJieMian_KuoZhanZuJian::rg_CaiDanXiang;
+using rg_Korrin_MFCJieMian_KuoZhanZuJian::MenuItem;
 
-std::vector<rg_CaiDanXiang> rg_ChaoJiBianJiKuangYouJianCaiChanLei::menuDescription() const {
+std::vector<MenuItem> rg_ChaoJiBianJiKuangYouJianCaiChanLei::menuDescription() const {
     auto entry = [](int32_t id, const char16_t* text, const char16_t* shortName) {
-        rg_CaiDanXiang item;
+        MenuItem item;
         item.id = id;
         item.text = text;
         item.shortName = shortName;
         item.level = 1;
         return item;
     };
-    rg_CaiDanXiang separator;
+    MenuItem separator;
     separator.separator = true;
     separator.level = 1;
-    rg_CaiDanXiang top;
+    MenuItem top;
     top.id = kTopId;
     top.text = u"顶级菜单";
     top.shortName = u"顶级菜单";
@@ -54,22 +54,33 @@ void rg_TolvarChaoJiBianJiKuang1::showEditMenu() {
     setFocus(Qt::PopupFocusReason);
     const QPoint at = rg_Korrin_ChuangKou::platform().cursorScreenPos() + QPoint(3, 3);
     const int32_t id = editMenu_.trackPopup(this, at);
-    if (id != 0)
-        sendMenuCommand(id);
+    if (id != 0) sendMenuCommand(id);
 }
 
 bool rg_TolvarChaoJiBianJiKuang1::runEditCommand(int32_t message, int32_t commandId) {
     using M = rg_ChaoJiBianJiKuangYouJianCaiChanLei;
-    if (message != kCommandMessage)
-        return false;
+    if (message != kCommandMessage) return false;
     switch (commandId) {
-    case M::kUndoId: undo(); return true;
-    case M::kCutId: cut(); return true;
-    case M::kCopyId: copy(); return true;
-    case M::kPasteId: paste(); return true;
-    case M::kDeleteId: deleteSelection(); return true;
-    case M::kSelectAllId: selectAll(); return true;
-    default: return false;
+    case M::kUndoId:
+        undo();
+        return true;
+    case M::kCutId:
+        cut();
+        return true;
+    case M::kCopyId:
+        copy();
+        return true;
+    case M::kPasteId:
+        paste();
+        return true;
+    case M::kDeleteId:
+        deleteSelection();
+        return true;
+    case M::kSelectAllId:
+        selectAll();
+        return true;
+    default:
+        return false;
     }
 }
 

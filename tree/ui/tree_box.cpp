@@ -9,12 +9,10 @@
 
 #include "controls/scroll_bar.h"
 #include "runtime/ui/input.h"
-#include "text/ui/screen_font.h"
-#include "tree/item_record.h"
+#include "text/font/screen_font.h"
 
 namespace rg_TolvarMingLingJi_ChuangKouZuJian {
 
-using namespace item_record;
 using rg_Korrin_ChuangKou::rg_BianJiKuang;
 using rg_Korrin_ChuangKou::rg_HuaBan;
 using rg_Korrin_ChuangKou::rg_ZuJianBuJuQi;
@@ -27,15 +25,21 @@ constexpr int64_t kCoordLimit = int64_t{1} << 30;
 // Drawing coordinates are kept where the raster engine is exact.
 constexpr int64_t kDrawLimit = int64_t{1} << 24;
 
-int32_t cacheCoord(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
-int drawCoord(int64_t v) { return static_cast<int>(std::clamp(v, -kDrawLimit, kDrawLimit)); }
+int32_t cacheCoord(int64_t v) {
+    return static_cast<int32_t>(std::clamp(v, -kCoordLimit, kCoordLimit));
+}
+int drawCoord(int64_t v) {
+    return static_cast<int>(std::clamp(v, -kDrawLimit, kDrawLimit));
+}
 
 CWString decimal(int32_t v) {
     const std::string s = std::to_string(v);
     return CWString(s.begin(), s.end());
 }
 
-int32_t clampPosition(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t clampPosition(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 } // namespace
 
@@ -44,8 +48,6 @@ int32_t clampPosition(int64_t v) { return static_cast<int32_t>(std::clamp<int64_
 
 rg_TolvarShuXingKuang::rg_TolvarShuXingKuang(QWidget* parent) : rg_ZuJianBuJuQi(parent) {
     store_.setView(this);
-    scratchCursor_.reserve(3);
-    scratchRange_.reserve(3);
 
     client_ = new rg_ZuJianBuJuQi(this);
     client_->setBackColour(0xFFFFFF);
@@ -87,7 +89,7 @@ rg_TolvarShuXingKuang::rg_TolvarShuXingKuang(QWidget* parent) : rg_ZuJianBuJuQi(
     canvas_->mouseLeft.bind([this] { onCanvasMouseMove(INT32_MIN, INT32_MIN); });
     for (rg_HuaBan* source : {canvas_, bottomStrip_, sideStrip_}) {
         source->keyDown.bind([this](int32_t key, int32_t mods) { onKey(key, mods); });
-        source->wheel.bind([this](int32_t notches, int32_t) { onWheel(notches); });
+        source->wheel.bind([this](int32_t notches, int32_t) { onWheelNotches(notches); });
     }
     for (rg_TolvarGunDongTiao* bar : {vBar_, hBar_})
         bar->keyDown.bind([this](int32_t key, int32_t mods) { onKey(key, mods); });
@@ -107,8 +109,7 @@ rg_TolvarShuXingKuang::rg_TolvarShuXingKuang(QWidget* parent) : rg_ZuJianBuJuQi(
         endEdit(true);
     });
     editBox_->keyDown.bind([this](int32_t key, int32_t) {
-        if (key == vk::Escape)
-            endEdit(false);
+        if (key == vk::Escape) endEdit(false);
     });
 
     indexPoll_.setSingleShot(true);
@@ -131,8 +132,12 @@ rg_TolvarShuXingKuang::~rg_TolvarShuXingKuang() {
     client_ = nullptr;
 }
 
-int32_t rg_TolvarShuXingKuang::clientWidth() const { return std::max(0, width() - 2); }
-int32_t rg_TolvarShuXingKuang::clientHeight() const { return std::max(0, height() - 2); }
+int32_t rg_TolvarShuXingKuang::clientWidth() const {
+    return std::max(0, width() - 2);
+}
+int32_t rg_TolvarShuXingKuang::clientHeight() const {
+    return std::max(0, height() - 2);
+}
 
 int32_t rg_TolvarShuXingKuang::rowAtCanvasY(int32_t y) const {
     const int32_t row = layout_.rowAt(y);
@@ -157,8 +162,7 @@ void rg_TolvarShuXingKuang::onShown() {
 void rg_TolvarShuXingKuang::onHidden() {
     // Only shown boxes keep a drawing: twenty slots' canvases at 2x would hold tens of MB, and a
     // hidden box is redrawn from its items when it is shown again anyway.
-    if (canvas_)
-        canvas_->releaseImage();
+    if (canvas_) canvas_->releaseImage();
     rg_ZuJianBuJuQi::onHidden();
 }
 
@@ -166,8 +170,7 @@ void rg_TolvarShuXingKuang::paintEvent(QPaintEvent*) {
     // The one-pixel sunken edge around the client area.
     QPainter p(this);
     const int w = width(), h = height();
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     p.setPen(QColor(0xA0, 0xA0, 0xA0));
     p.drawLine(0, 0, w - 1, 0);
     p.drawLine(0, 0, 0, h - 1);
@@ -202,8 +205,7 @@ bool rg_TolvarShuXingKuang::setImageStrip(int32_t resourceId) {
         iconSize_ = h;
         loaded = true;
     }
-    if (properties().autoRedraw)
-        redraw(-1);
+    if (store_.properties().autoRedraw) redraw(-1);
     return loaded;
 }
 
@@ -213,11 +215,10 @@ void rg_TolvarShuXingKuang::ensureFonts() {
     key += u", ";
     key += decimal(p.fontSize);
     key += u", 0, 0, 0, 0, 0";
-    if (fontsBuilt_ && key == fontKey_)
-        return;
+    if (fontsBuilt_ && key == fontKey_) return;
     fontKey_ = std::move(key);
     itemFont_.parseDescription(fontKey_);
-    const rg_Korrin_ChuangKou::rg_PingMuZiTi plain = rg_Tolvar_MingLingJi::fontFromDescription(fontKey_);
+    const rg_Korrin_ChuangKou::ScreenFont plain = rg_Tolvar_MingLingJi::fontFromDescription(fontKey_);
     for (int v = 0; v < 4; ++v) {
         fonts_[v] = plain;
         fonts_[v].font.setBold((v & 1) != 0);
@@ -229,8 +230,7 @@ void rg_TolvarShuXingKuang::ensureFonts() {
 
 void rg_TolvarShuXingKuang::useFont(FontVariant v) {
     const int i = static_cast<int>(v);
-    if (currentFont_ == i)
-        return;
+    if (currentFont_ == i) return;
     canvas_->setScreenFont(fonts_[i]);
     currentFont_ = i;
 }
@@ -238,19 +238,14 @@ void rg_TolvarShuXingKuang::useFont(FontVariant v) {
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-ItemCursor& rg_TolvarShuXingKuang::scratch(const Cur& c) {
-    scratchCursor_.assign({static_cast<int32_t>(c.start), static_cast<int32_t>(c.end), c.level});
-    return scratchCursor_;
+void rg_TolvarShuXingKuang::setTopItem(int32_t item) {
+    store_.properties().topItem = item;
 }
 
-void rg_TolvarShuXingKuang::setTopItem(int32_t item) { properties().topItem = item; }
-
 void rg_TolvarShuXingKuang::redraw(int32_t top) {
-    const TreeBoxProperties& p = properties();
-    if (!p.autoRedraw || !isVisible())
+    if (!store_.properties().autoRedraw || !isVisible())
         return; // the top item too stays as it is: nothing shows it
-    if (top >= 0)
-        setTopItem(top);
+    if (top >= 0) setTopItem(top);
     if (inRedraw_) {
         repaintPending_ = true;
         return;
@@ -261,78 +256,63 @@ void rg_TolvarShuXingKuang::redraw(int32_t top) {
     for (int pass = 0; pass < 4; ++pass) {
         repaintPending_ = false;
         const bool again = paintOnce();
-        if (!again && !repaintPending_)
-            break;
+        if (!again && !repaintPending_) break;
     }
     inRedraw_ = false;
 }
 
-bool rg_TolvarShuXingKuang::locateTop(int32_t item, Cur& out) {
+bool rg_TolvarShuXingKuang::locateTop(int32_t item, ItemPosition& out) {
     const uint64_t version = store_.bufferVersion();
     if (anchorItem_ == item && anchorVersion_ == version) {
         out = anchor_;
         return true;
     }
-    auto remember = [&](const Cur& c) {
+    auto remember = [&](const ItemPosition& c) {
         anchorItem_ = item;
         anchor_ = c;
         anchorVersion_ = version;
         out = c;
         return true;
     };
-    // Known cursors of this buffer version: the last top item and the last painted rows.
+    // Known positions of this buffer version: the last top item and the last painted rows.
     int32_t below = -1, above = -1;
-    Cur belowCur, aboveCur;
-    auto consider = [&](int32_t known, const Cur& c) {
+    ItemPosition belowPos, abovePos;
+    auto consider = [&](int32_t known, const ItemPosition& c) {
         if (known <= item && known > below) {
             below = known;
-            belowCur = c;
+            belowPos = c;
         }
         if (known >= item && (above < 0 || known < above)) {
             above = known;
-            aboveCur = c;
+            abovePos = c;
         }
     };
-    if (anchorVersion_ == version && anchorItem_ >= 0)
-        consider(anchorItem_, anchor_);
+    if (anchorVersion_ == version && anchorItem_ >= 0) consider(anchorItem_, anchor_);
     if (paintedVersion_ == version) {
         for (const PaintedRow& r : painted_)
-            consider(r.item, Cur{r.recordStart, r.recordEnd, r.level});
+            consider(r.item, r.position);
     }
-    if (below == item)
-        return remember(belowCur);
-    if (above == item)
-        return remember(aboveCur);
+    if (below == item) return remember(belowPos);
+    if (above == item) return remember(abovePos);
     if (store_.isIndexCurrent(TreeIndexKind::Offset)) {
-        ItemCursor c;
-        if (!store_.locateItem(item, c, -1) || c.size() < 3)
-            return false;
-        return remember(Cur{c[0], c[1], c[2]});
+        ItemPosition c;
+        if (!store_.locatePosition(item, c, -1)) return false;
+        return remember(c);
     }
     // Without offsets: walk from the nearest known record, backward if that is shorter.
     const int64_t forwardCost = below >= 0 ? int64_t{item} - below : int64_t{item};
     if (above >= 0 && int64_t{above} - item < forwardCost) {
-        const CKorMem& buf = store_.itemBuffer();
-        const uint8_t* d = buf.data();
-        const int64_t n = static_cast<int64_t>(buf.size());
-        Cur c = aboveCur;
+        ItemPosition c = abovePos;
         for (int32_t k = above; k > item; --k) {
-            const int64_t sep = c.start - kRecordOverhead; // the record just before ends here
-            if (c.start <= 0 || !isSeparatorAt(d, n, sep))
-                return false;
-            const int64_t prevSep = sep > 0 ? findSeparatorBackward(d, n, sep - 1) : -1;
-            c.end = sep + kRecordOverhead - 1;
-            c.level = readInt32(d + sep + kSeparatorLength + kLevelField);
-            c.start = prevSep < 0 ? 0 : prevSep + kRecordOverhead;
+            ItemPosition before;
+            if (!store_.positionBefore(c, before)) return false;
+            c = before;
         }
         return remember(c);
     }
-    ItemCursor c;
-    if (below >= 0)
-        scratch(belowCur).swap(c);
-    if (!store_.locateItem(item, c, below >= 0 ? below : -1) || c.size() < 3)
-        return false;
-    return remember(Cur{c[0], c[1], c[2]});
+    ItemPosition c = below >= 0 ? belowPos : ItemPosition{};
+    if (!store_.locatePosition(item, c, below)) return false;
+    return remember(c);
 }
 
 void rg_TolvarShuXingKuang::refreshLayout() {
@@ -347,15 +327,12 @@ bool rg_TolvarShuXingKuang::paintOnce() {
     store_.startIndexWorkers();
 
     canvas_->setBackColour(p.boxBackColour);
-    if (p.defaultItemBackColour == -1)
-        p.defaultItemBackColour = p.boxBackColour;
-    if (client_->backColour() != p.boxBackColour)
-        client_->setBackColour(p.boxBackColour);
+    if (p.defaultItemBackColour == -1) p.defaultItemBackColour = p.boxBackColour;
+    if (client_->backColour() != p.boxBackColour) client_->setBackColour(p.boxBackColour);
     refreshLayout();
 
     const int32_t ch = clientHeight();
-    if (ch > 0 && canvas_->height() != ch)
-        canvas_->resize(canvas_->width(), ch);
+    if (ch > 0 && canvas_->height() != ch) canvas_->resize(canvas_->width(), ch);
 
     canvas_->beginRedrawSuspension();
     canvas_->clear();
@@ -366,35 +343,28 @@ bool rg_TolvarShuXingKuang::paintOnce() {
     // The top item must own a row: after a reload or a structural change it may lie past the end
     // or inside a collapsed subtree, where nothing (or hidden items) would be painted and the bar
     // could not show it.
-    const int32_t top = store_.visibleItemAtOrBefore(p.topItem);
-    if (top != p.topItem)
-        setTopItem(std::max(top, 0));
+    const int32_t top = store_.visibleItemAtOrBefore(store_.properties().topItem);
+    if (top != store_.properties().topItem) setTopItem(std::max(top, 0));
     paintRows(layout_.rowsThatFit(ch));
     paintedVersion_ = store_.bufferVersion();
-    if (p.treeLines)
-        paintConnectors();
+    if (p.treeLines) paintConnectors();
     bool again = false;
     layoutBars(again);
     canvas_->endRedrawSuspension();
     placeCanvasX();
-    if (stepFourSkipped_)
-        scheduleIndexPoll();
+    if (stepFourSkipped_) scheduleIndexPoll();
     return again;
 }
 
 void rg_TolvarShuXingKuang::paintRows(int32_t fit) {
     const TreeBoxProperties& p = properties();
     const int32_t count = store_.itemCount();
-    int32_t item = p.topItem;
-    if (fit <= 0 || item < 0 || item >= count)
-        return;
-    Cur cur;
-    if (!locateTop(item, cur))
-        return;
+    int32_t item = store_.properties().topItem;
+    if (fit <= 0 || item < 0 || item >= count) return;
+    ItemPosition top;
+    ItemRow rec;
+    if (!locateTop(item, top) || !store_.readRow(item, top, rec)) return;
     const int32_t current = store_.getSelection();
-    const CKorMem& buf = store_.itemBuffer();
-    const uint8_t* d = buf.data();
-    const int64_t n = static_cast<int64_t>(buf.size());
     const int32_t canvasW = canvas_->width();
     const TreeLayout& L = layout_;
     const int32_t h = L.rowHeight, m = L.margin, halfGap = L.rowGap / 2;
@@ -402,36 +372,16 @@ void rg_TolvarShuXingKuang::paintRows(int32_t fit) {
     painted_.reserve(static_cast<size_t>(std::min(fit, 4096)));
 
     for (int32_t r = 0; r < fit; ++r) {
-        const int64_t sep = cur.end - (kRecordOverhead - 1);
-        if (sep < cur.start || !isSeparatorAt(d, n, sep))
-            break;
-        const uint8_t* hdr = d + sep + kSeparatorLength;
-        const int32_t level = readInt32(hdr + kLevelField);
-        const int32_t image = readInt32(hdr + kImageField);
-        const int32_t selectedImage = readInt32(hdr + kSelectedImageField);
-        const uint8_t expand = hdr[kExpandField];
-        const uint8_t check = hdr[kCheckField];
-        const int32_t textColour = readInt32(hdr + kTextColourField);
-        const int32_t backColour = readInt32(hdr + kBackColourField);
-
-        // The next record tells whether this item has children.
-        const int64_t nextStart = cur.end + 1;
-        int64_t nextSep = -1;
-        int32_t nextLevel = -1;
-        if (item + 1 < count && nextStart < n) {
-            nextSep = findSeparator(d, n, nextStart);
-            if (nextSep >= 0 && nextSep + kRecordOverhead <= n)
-                nextLevel = readInt32(d + nextSep + kSeparatorLength + kLevelField);
-            else
-                nextSep = -1;
-        }
-        const bool children = nextSep >= 0 && nextLevel == level + 1;
+        if (r > 0 && !store_.nextVisibleRow(rec)) break;
+        item = rec.item;
+        const int32_t level = rec.level;
+        const uint8_t expand = rec.expandState;
+        const bool children = rec.hasChildren;
 
         PaintedRow row;
         row.item = item;
         row.level = level;
-        row.recordStart = static_cast<int32_t>(cur.start);
-        row.recordEnd = static_cast<int32_t>(cur.end);
+        row.position = rec.position;
         const int64_t y = L.rowTop(r);
         row.top = static_cast<int32_t>(y);
         const bool isCurrent = item == current;
@@ -442,7 +392,8 @@ void rg_TolvarShuXingKuang::paintRows(int32_t fit) {
             canvas_->rectangle(0, row.top - halfGap, canvasW, row.top + halfGap + h);
         }
 
-        shownItemText(d + cur.start, static_cast<size_t>((sep - cur.start) / 2), rowText_);
+        store_.readRowText(rec, kTreeTextCut, rowText_);
+        cutShownText(rowText_, rec.textUnits);
         const bool bold = (expand & 1) != 0;
         const bool underline = p.hotTracking != 0 && item == hotItem_ && !isCurrent;
         useFont(static_cast<FontVariant>((bold ? 1 : 0) | (underline ? 2 : 0)));
@@ -466,18 +417,19 @@ void rg_TolvarShuXingKuang::paintRows(int32_t fit) {
         }
         if (L.checkColumn != 0) {
             const int64_t cx = L.checkX(indent);
-            if (check <= 2) {
+            if (rec.checkState <= 2) {
                 row.checkX = cacheCoord(cx);
                 if (drawn)
-                    paintCheckBox(*canvas_, drawCoord(cx), drawCoord(L.centredIn(y, kTreeGlyphSize)), kTreeGlyphSize,
-                                  check);
+                    paintCheckBox(*canvas_, drawCoord(cx), drawCoord(L.centredIn(y, kTreeGlyphSize)),
+                                  kTreeGlyphSize, rec.checkState);
             }
         }
         if (L.iconSize != 0) {
-            const int32_t shown = isCurrent && selectedImage >= 0 ? selectedImage : image;
-            if (drawn && shown >= 0 && shown < static_cast<int32_t>(images_.size()))
-                canvas_->drawBitmap(drawCoord(L.iconX(indent)), drawCoord(L.centredIn(y, L.iconSize)), L.iconSize,
-                                    L.iconSize, images_[static_cast<size_t>(shown)], kTreeIconKeyColour);
+            const int32_t icon = isCurrent && rec.selectedImage >= 0 ? rec.selectedImage : rec.image;
+            if (drawn && icon >= 0 && icon < static_cast<int32_t>(images_.size()))
+                canvas_->drawBitmap(drawCoord(L.iconX(indent)), drawCoord(L.centredIn(y, L.iconSize)),
+                                    L.iconSize, L.iconSize, images_[static_cast<size_t>(icon)],
+                                    kTreeIconKeyColour);
         }
         if (fullRow) {
             row.textLeft = 0;
@@ -498,8 +450,8 @@ void rg_TolvarShuXingKuang::paintRows(int32_t fit) {
             fore = kTreeSelectionTextColour;
             back = kTreeSelectionColour;
         } else {
-            fore = textColour == -1 ? p.defaultTextColour : textColour;
-            back = backColour == -1 ? p.defaultItemBackColour : backColour;
+            fore = rec.textColour == -1 ? p.defaultTextColour : rec.textColour;
+            back = rec.backColour == -1 ? p.defaultItemBackColour : rec.backColour;
         }
         if (drawn) {
             canvas_->setTextColour(fore);
@@ -507,35 +459,12 @@ void rg_TolvarShuXingKuang::paintRows(int32_t fit) {
             canvas_->text(drawCoord(textX), drawCoord(L.centredIn(y, L.textHeight)), rowText_);
         }
         painted_.push_back(row);
-
-        // The next visible item: the next record, or the one after a collapsed subtree.
-        int32_t next;
-        if (expand >= 2 || !children) {
-            if (nextSep < 0)
-                break;
-            next = item + 1;
-            cur = Cur{nextStart, nextSep + kRecordOverhead - 1, nextLevel};
-        } else {
-            const int32_t descendants = store_.getDescendants(item, scratch(cur), scratchRange_, false);
-            if (descendants <= 0 || scratchRange_.size() < 2 || scratchRange_[1] < 0)
-                break;
-            next = item + descendants + 1;
-            if (next >= count)
-                break;
-            const int64_t start = int64_t{scratchRange_[1]} + 1;
-            const int64_t s = findSeparator(d, n, start);
-            if (s < 0 || s + kRecordOverhead > n)
-                break;
-            cur = Cur{start, s + kRecordOverhead - 1, readInt32(d + s + kSeparatorLength + kLevelField)};
-        }
-        item = next;
     }
 }
 
 void rg_TolvarShuXingKuang::paintConnectors() {
     const size_t rows = painted_.size();
-    if (rows == 0)
-        return;
+    if (rows == 0) return;
     const TreeLayout& L = layout_;
     const int32_t m = L.margin, halfH = L.rowHeight / 2;
     const int32_t canvasW = canvas_->width(), canvasH = canvas_->height();
@@ -549,23 +478,17 @@ void rg_TolvarShuXingKuang::paintConnectors() {
     prevAbove_.assign(rows, kNo);
     for (size_t r = 0; r < rows; ++r) {
         const int32_t lv = painted_[r].level;
-        if (lv <= 0)
-            continue;
+        if (lv <= 0) continue;
         bool decided = false;
         for (size_t q = r + 1; q < rows && !decided; ++q)
             decided = painted_[q].level <= lv;
-        if (!decided)
-            nextBelow_[r] = kAsk;
+        if (!decided) nextBelow_[r] = kAsk;
         decided = false;
         for (size_t q = r; q-- > 0 && !decided;)
             decided = painted_[q].level <= lv;
-        if (!decided)
-            prevAbove_[r] = kAsk;
+        if (!decided) prevAbove_[r] = kAsk;
     }
     const auto siblings = store_.sharedIndex(TreeIndexKind::Sibling);
-    const CKorMem& buf = store_.itemBuffer();
-    const uint8_t* d = buf.data();
-    const int64_t n = static_cast<int64_t>(buf.size());
     if (siblings) {
         for (size_t r = 0; r < rows; ++r) {
             const size_t item = static_cast<size_t>(painted_[r].item);
@@ -580,45 +503,40 @@ void rg_TolvarShuXingKuang::paintConnectors() {
         size_t open = 0;
         for (size_t r = 0; r < rows; ++r)
             open += nextBelow_[r] == kAsk;
-        int64_t pos = int64_t{painted_.back().recordEnd} + 1;
-        while (open > 0 && pos < n) {
-            const int64_t s = findSeparator(d, n, pos);
-            if (s < 0 || s + kRecordOverhead > n)
-                break;
-            const int32_t lv = readInt32(d + s + kSeparatorLength + kLevelField);
+        ItemPosition pos = painted_.back().position;
+        while (open > 0) {
+            ItemPosition next;
+            if (!store_.positionAfter(pos, next)) break;
+            const int32_t lv = next.level;
             for (size_t r = 0; r < rows; ++r) {
                 if (nextBelow_[r] == kAsk && painted_[r].level >= lv) {
                     nextBelow_[r] = painted_[r].level == lv ? kYes : kNo;
                     --open;
                 }
             }
-            pos = s + kRecordOverhead;
+            pos = next;
         }
         // Backward from the first painted record, the same way.
         open = 0;
         for (size_t r = 0; r < rows; ++r)
             open += prevAbove_[r] == kAsk;
-        int64_t start = painted_.front().recordStart;
-        while (open > 0 && start > 0) {
-            const int64_t sep = start - kRecordOverhead;
-            if (!isSeparatorAt(d, n, sep))
-                break;
-            const int32_t lv = readInt32(d + sep + kSeparatorLength + kLevelField);
+        ItemPosition back = painted_.front().position;
+        while (open > 0) {
+            ItemPosition before;
+            if (!store_.positionBefore(back, before)) break;
+            const int32_t lv = before.level;
             for (size_t r = 0; r < rows; ++r) {
                 if (prevAbove_[r] == kAsk && painted_[r].level >= lv) {
                     prevAbove_[r] = painted_[r].level == lv ? kYes : kNo;
                     --open;
                 }
             }
-            const int64_t prevSep = sep > 0 ? findSeparatorBackward(d, n, sep - 1) : -1;
-            start = prevSep < 0 ? 0 : prevSep + kRecordOverhead;
+            back = before;
         }
     }
     for (size_t r = 0; r < rows; ++r) {
-        if (nextBelow_[r] == kAsk)
-            nextBelow_[r] = kNo;
-        if (prevAbove_[r] == kAsk)
-            prevAbove_[r] = kNo;
+        if (nextBelow_[r] == kAsk) nextBelow_[r] = kNo;
+        if (prevAbove_[r] == kAsk) prevAbove_[r] = kNo;
     }
 
     canvas_->setPenColour(kTreeLineColour);
@@ -626,13 +544,11 @@ void rg_TolvarShuXingKuang::paintConnectors() {
     auto mid = [&](const PaintedRow& row) { return row.top + halfH; };
     auto visible = [&](int64_t x) { return x >= -1 && x <= canvasW; };
     auto vline = [&](int64_t x, int64_t y1, int64_t y2) {
-        if (visible(x))
-            canvas_->line(drawCoord(x), drawCoord(y1), drawCoord(x), drawCoord(y2));
+        if (visible(x)) canvas_->line(drawCoord(x), drawCoord(y1), drawCoord(x), drawCoord(y2));
     };
     auto stub = [&](const PaintedRow& row) {
         const int64_t x = column(row);
-        if (x > canvasW)
-            return;
+        if (x > canvasW) return;
         const int64_t to = row.glyphX != kTreeNoCell ? row.indent : row.indent + kTreeGlyphSize;
         canvas_->line(drawCoord(x), drawCoord(mid(row)), drawCoord(to), drawCoord(mid(row)));
     };
@@ -671,8 +587,7 @@ void rg_TolvarShuXingKuang::paintConnectors() {
     // height. Needs the parent and sibling indexes; a later paint adds these lines once they are
     // built.
     const PaintedRow& first = painted_.front();
-    if (first.level < 2)
-        return;
+    if (first.level < 2) return;
     const auto parents = store_.sharedIndex(TreeIndexKind::Parent);
     if (!parents || !siblings) {
         stepFourSkipped_ = true;
@@ -680,14 +595,13 @@ void rg_TolvarShuXingKuang::paintConnectors() {
     }
     const int32_t last = painted_.back().item;
     const size_t items = parents->values.size();
-    int32_t a = static_cast<size_t>(first.item) < items ? parents->values[static_cast<size_t>(first.item)] : -1;
+    int32_t a =
+        static_cast<size_t>(first.item) < items ? parents->values[static_cast<size_t>(first.item)] : -1;
     for (int32_t lv = first.level - 1; a >= 0 && lv >= 1; --lv) {
         const size_t ai = static_cast<size_t>(a);
-        if (ai >= items || ai >= siblings->next.size())
-            break;
+        if (ai >= items || ai >= siblings->next.size()) break;
         const int32_t next = siblings->next[ai];
-        if (next > last)
-            vline(L.indentX(lv) - m, 0, canvasH);
+        if (next > last) vline(L.indentX(lv) - m, 0, canvasH);
         a = parents->values[ai];
     }
 }
@@ -714,8 +628,10 @@ bool rg_TolvarShuXingKuang::layoutBars(bool& again) {
     const bool hNeeded = canvasW > cw - vw && !vBar_->dragging();
 
     suppressBarReports_ = true;
-    rg_ZuJianBuJuQi::place(hBar_, 1, ch - kBarThickness - 1, cw - (vNeeded ? kBarThickness : 0) - 2, kBarThickness);
-    rg_ZuJianBuJuQi::place(vBar_, cw - kBarThickness - 1, 1, kBarThickness, ch - (hNeeded ? kBarThickness : 0) - 2);
+    rg_ZuJianBuJuQi::place(hBar_, 1, ch - kBarThickness - 1, cw - (vNeeded ? kBarThickness : 0) - 2,
+                           kBarThickness);
+    rg_ZuJianBuJuQi::place(vBar_, cw - kBarThickness - 1, 1, kBarThickness,
+                           ch - (hNeeded ? kBarThickness : 0) - 2);
 
     const int32_t textH = std::max(layout_.textHeight, 1);
     if (hNeeded) {
@@ -731,14 +647,14 @@ bool rg_TolvarShuXingKuang::layoutBars(bool& again) {
     }
 
     const int32_t vMax = vNeeded ? clampPosition(int64_t{rowCount} + (hNeeded ? 1 : 0) - fit + 2) : 1;
-    const int32_t topRow = store_.rowOfItem(properties().topItem);
+    const int32_t topRow = store_.rowOfItem(store_.properties().topItem);
     int32_t position = vBar_->position();
     if (topRow >= 0) {
         // The thumb shows the top row; a top row past the last position moves up to it.
         const int32_t desired = std::clamp(topRow + 1, 1, std::max(vMax, 1));
         if (desired != topRow + 1) {
             const int32_t item = store_.itemAtRow(desired - 1);
-            if (item >= 0 && item != properties().topItem) {
+            if (item >= 0 && item != store_.properties().topItem) {
                 setTopItem(item);
                 again = true;
             }
@@ -774,33 +690,28 @@ void rg_TolvarShuXingKuang::placeCanvasX() {
     // The last position puts the canvas's right edge at the client's (less the vertical bar).
     x = std::max<int64_t>(x, int64_t{cw} - vw - canvas_->width());
     x = std::min<int64_t>(x, 0);
-    if (canvas_->x() != x || canvas_->y() != 0)
-        canvas_->move(static_cast<int>(x), 0);
+    if (canvas_->x() != x || canvas_->y() != 0) canvas_->move(static_cast<int>(x), 0);
 }
 
 void rg_TolvarShuXingKuang::scheduleIndexPoll() {
-    if (indexPoll_.isActive())
-        return;
+    if (indexPoll_.isActive()) return;
     indexPolls_ = 0;
     indexPoll_.start(50);
 }
 
 void rg_TolvarShuXingKuang::onIndexPoll() {
-    if (!isVisible())
-        return;
+    if (!isVisible()) return;
     if (store_.isIndexCurrent(TreeIndexKind::Parent) && store_.isIndexCurrent(TreeIndexKind::Sibling)) {
         redraw(-1);
         return;
     }
     // Give up after a while: a build that never finishes (superseded and not restarted) must not
     // keep a timer running; the next change starts a new one anyway.
-    if (store_.liveIndexRuns() > 0 && ++indexPolls_ < 400)
-        indexPoll_.start(50);
+    if (store_.liveIndexRuns() > 0 && ++indexPolls_ < 400) indexPoll_.start(50);
 }
 
 void rg_TolvarShuXingKuang::scrollIntoView(int32_t item, int32_t row) {
-    if (item < 0 || item >= store_.itemCount())
-        return;
+    if (item < 0 || item >= store_.itemCount()) return;
     // A hidden box may have had no paint since the last change: its row was asked of a stale list.
     if (!store_.isRowListCurrent()) {
         store_.ensureRowList();
@@ -811,33 +722,30 @@ void rg_TolvarShuXingKuang::scrollIntoView(int32_t item, int32_t row) {
     const int32_t hb = hBarShown_ ? kBarThickness + 1 : 0;
     const int32_t v = std::max((clientHeight() - hb) / pitch, 1); // fully visible rows
     if (row >= 0) {
-        const int32_t topRow = store_.rowOfItem(properties().topItem);
+        const int32_t topRow = store_.rowOfItem(store_.properties().topItem);
         if (topRow >= 0) {
-            if (row >= topRow && row < topRow + v)
-                return;
+            if (row >= topRow && row < topRow + v) return;
         } else {
             const size_t first = std::min(painted_.size(), static_cast<size_t>(v));
             for (size_t r = 0; r < first; ++r)
-                if (painted_[r].item == item)
-                    return;
+                if (painted_[r].item == item) return;
         }
     }
     // Put the item's row last among the fully visible ones.
-    if (!isVisible() || !properties().autoRedraw) {
+    if (!isVisible() || !store_.properties().autoRedraw) {
         // Nothing is painted, so the bar's maximum may be old: place the top row directly.
         const int32_t fit = layout_.rowsThatFit(clientHeight());
         const int64_t last = std::max<int64_t>(int64_t{store_.rowCount()} - fit + 2, 1);
         const int64_t position = row >= 0 ? std::clamp<int64_t>(int64_t{row} - v + 2, 1, last) : last;
         const int32_t top = store_.itemAtRow(static_cast<int32_t>(position - 1));
-        if (top >= 0)
-            setTopItem(top);
+        if (top >= 0) setTopItem(top);
         return;
     }
     const int64_t position = row >= 0 ? int64_t{row} - v + 2 : vBar_->maximum();
     vBar_->setPosition(clampPosition(position));
     vBar_->refresh(0, 0); // a change is reported and repaints from the new top row
     const int32_t top = store_.itemAtRow(vBar_->position() - 1);
-    if (top >= 0 && top != properties().topItem)
+    if (top >= 0 && top != store_.properties().topItem)
         redraw(top); // the position did not change but the top row differs
 }
 
@@ -845,15 +753,12 @@ void rg_TolvarShuXingKuang::scrollIntoView(int32_t item, int32_t row) {
 // Scroll bar reports
 
 void rg_TolvarShuXingKuang::endEditBeforeScroll() {
-    if (editing_)
-        canvas_->setFocus(Qt::OtherFocusReason); // ends the edit through the edit box's focus loss
-    if (editing_)
-        endEdit(true); // focus could not move (window not active): end it directly
+    if (editing_) canvas_->setFocus(Qt::OtherFocusReason); // ends the edit through the edit box's focus loss
+    if (editing_) endEdit(true); // focus could not move (window not active): end it directly
 }
 
 void rg_TolvarShuXingKuang::onVerticalPosition(int32_t position) {
-    if (suppressBarReports_)
-        return;
+    if (suppressBarReports_) return;
     endEditBeforeScroll();
     store_.ensureRowList();
     const int32_t item = store_.itemAtRow(position - 1);
@@ -866,8 +771,7 @@ void rg_TolvarShuXingKuang::onVerticalDragEnded() {
 }
 
 void rg_TolvarShuXingKuang::onHorizontalPosition(int32_t) {
-    if (suppressBarReports_)
-        return;
+    if (suppressBarReports_) return;
     endEditBeforeScroll();
     placeCanvasX();
 }
@@ -883,36 +787,32 @@ bool rg_TolvarShuXingKuang::onCheck(const PaintedRow& r, int32_t x) {
     return r.checkX != kTreeNoCell && r.checkX < x && int64_t{x} < int64_t{r.checkX} + kTreeGlyphSize;
 }
 
-bool rg_TolvarShuXingKuang::onText(const PaintedRow& r, int32_t x) { return r.textLeft < x && x < r.textRight; }
+bool rg_TolvarShuXingKuang::onText(const PaintedRow& r, int32_t x) {
+    return r.textLeft < x && x < r.textRight;
+}
 
 void rg_TolvarShuXingKuang::onCanvasMouseMove(int32_t x, int32_t y) {
     const bool left = x == INT32_MIN && y == INT32_MIN; // the mouse left the canvas
     const int32_t row = left ? -1 : layout_.rowAt(y);
-    if (!left)
-        lastMouseRow_ = row;
+    if (!left) lastMouseRow_ = row;
     if (validRow(row) && onText(painted_[static_cast<size_t>(row)], x)) {
         const int32_t item = painted_[static_cast<size_t>(row)].item;
-        if (item == hotItem_)
-            return;
+        if (item == hotItem_) return;
         hotItem_ = item;
-        if (properties().hotTracking)
-            redraw(-1);
-        store_.hotItemChanged.raise(store_, item);
+        if (properties().hotTracking) redraw(-1);
+        hotItemChanged.raise(item);
         return;
     }
-    if (hotItem_ == -1)
-        return;
+    if (hotItem_ == -1) return;
     hotItem_ = -1;
-    if (properties().hotTracking)
-        redraw(-1);
+    if (properties().hotTracking) redraw(-1);
 }
 
 void rg_TolvarShuXingKuang::emptyClick() {
-    if (!properties().clearOnEmptyClick)
-        return;
-    properties().currentItem = -1;
+    if (!properties().clearOnEmptyClick) return;
+    store_.properties().currentItem = -1;
     redraw(-1);
-    store_.selectionChanged.raise(store_, -1, ByLeftClick);
+    store_.selectionChanged.raise(-1, ByLeftClick);
 }
 
 void rg_TolvarShuXingKuang::onCanvasButton(int32_t x, int32_t y, bool left) {
@@ -925,17 +825,17 @@ void rg_TolvarShuXingKuang::onCanvasButton(int32_t x, int32_t y, bool left) {
     const PaintedRow hit = painted_[static_cast<size_t>(row)]; // a copy: handlers may repaint
     const int32_t item = hit.item;
     if (left && onGlyph(hit, x)) {
-        if (store_.expandToggling.raise(store_, item) == 0) {
+        if (expandToggling.raise(item) == 0) {
             ItemCursor c;
             store_.setExpanded(c, item, false, true);
         }
         return;
     }
     if (left && onCheck(hit, x)) {
-        if (store_.checkToggling.raise(store_, item) == 0) {
+        if (checkToggling.raise(item) == 0) {
             ItemCursor c;
             if (store_.setItem(item, std::nullopt, rg_TolvarShuXingKuangCunChu::kKeepImage, -1, -2, c, false))
-                store_.checkToggled.raise(store_, item);
+                checkToggled.raise(item);
         }
         return;
     }
@@ -944,34 +844,29 @@ void rg_TolvarShuXingKuang::onCanvasButton(int32_t x, int32_t y, bool left) {
         return;
     }
     const int32_t old = store_.getSelection();
-    properties().currentItem = item;
+    store_.properties().currentItem = item;
     redraw(-1);
     if (old != item) {
-        store_.selectionChanged.raise(store_, item, left ? ByLeftClick : ByRightClick);
+        store_.selectionChanged.raise(item, left ? ByLeftClick : ByRightClick);
     } else if (left && properties().clickToEdit && x > hit.textX) {
         beginEdit(item, row);
     }
-    if (!left)
-        store_.rightClicked.raise(store_);
+    if (!left) rightClicked.raise();
 }
 
 void rg_TolvarShuXingKuang::onCanvasDoubleClick(int32_t x) {
     const int32_t row = lastMouseRow_;
-    if (!validRow(row))
-        return;
+    if (!validRow(row)) return;
     const PaintedRow& hit = painted_[static_cast<size_t>(row)];
-    if (onGlyph(hit, x) || onCheck(hit, x) || !onText(hit, x))
-        return;
+    if (onGlyph(hit, x) || onCheck(hit, x) || !onText(hit, x)) return;
     const int32_t item = hit.item;
-    if (store_.expandToggling.raise(store_, item) != 0)
-        return;
+    if (expandToggling.raise(item) != 0) return;
     ItemCursor c;
     store_.setItem(item, std::nullopt, rg_TolvarShuXingKuangCunChu::kKeepImage, -2, -1, c, false);
 }
 
-void rg_TolvarShuXingKuang::onWheel(int32_t notches) {
-    if (!vBarShown_ || notches == 0)
-        return;
+void rg_TolvarShuXingKuang::onWheelNotches(int32_t notches) {
+    if (!vBarShown_ || notches == 0) return;
     vBar_->setPosition(clampPosition(int64_t{vBar_->position()} - notches));
     vBar_->refresh(0, 0);
 }
@@ -981,8 +876,7 @@ void rg_TolvarShuXingKuang::onWheel(int32_t notches) {
 
 void rg_TolvarShuXingKuang::changeCurrentExpansion(bool expand) {
     const int32_t current = store_.getSelection();
-    if (current < 0)
-        return;
+    if (current < 0) return;
     ItemCursor c;
     store_.setExpanded(c, current, expand, false);
 }
@@ -993,8 +887,7 @@ void rg_TolvarShuXingKuang::moveSelection(int32_t delta) {
     const int32_t row = current >= 0 ? store_.rowOfItem(current) : -1;
     const int64_t r = row >= 0 ? int64_t{row} + 1 : 1; // 1-based; 1 without a row
     const int64_t target = r + delta;
-    if (target < 1 || target > store_.rowCount())
-        return;
+    if (target < 1 || target > store_.rowCount()) return;
     store_.setPendingSelectionReason(ByArrowKey);
     store_.setSelection(store_.itemAtRow(static_cast<int32_t>(target - 1)));
 }
@@ -1021,26 +914,22 @@ void rg_TolvarShuXingKuang::onKey(int32_t key, int32_t mods) {
         break;
     case vk::F2: {
         const int32_t current = store_.getSelection();
-        if (current >= 0)
-            beginEdit(current, -1);
+        if (current >= 0) beginEdit(current, -1);
         break;
     }
     default:
         break;
     }
-    store_.keyPressed.raise(store_, key, mods);
+    keyPressed.raise(key, mods);
 }
 
 // ---------------------------------------------------------------------------------------------
 // In-place editing
 
 int32_t rg_TolvarShuXingKuang::beginEdit(int32_t item, int32_t row) {
-    if (item < 0 || item >= store_.itemCount())
-        return 0;
-    if (editing_)
-        endEdit(true);
-    if (store_.editStarting.raise(store_, item) != 0)
-        return 0;
+    if (item < 0 || item >= store_.itemCount()) return 0;
+    if (editing_) endEdit(true);
+    if (editStarting.raise(item) != 0) return 0;
     if (row == -1) {
         if (item == store_.getSelection())
             store_.ensureVisible(item);
@@ -1056,8 +945,7 @@ int32_t rg_TolvarShuXingKuang::beginEdit(int32_t item, int32_t row) {
         }
     }
     if (at < 0) {
-        if (row == -1 || !validRow(row))
-            return 0;
+        if (row == -1 || !validRow(row)) return 0;
         at = row;
     }
     const PaintedRow& pr = painted_[static_cast<size_t>(at)];
@@ -1069,8 +957,7 @@ int32_t rg_TolvarShuXingKuang::beginEdit(int32_t item, int32_t row) {
     const int64_t top = layout_.rowTop(at);
     int64_t width = std::max<int64_t>(int64_t{pr.textWidth} + 6, 3 * int64_t{layout_.textHeight});
     const int64_t room = int64_t{clientWidth()} - left;
-    if (left + width > clientWidth())
-        width = room;
+    if (left + width > clientWidth()) width = room;
     rg_ZuJianBuJuQi::place(editBox_, drawCoord(left), drawCoord(top), drawCoord(std::max<int64_t>(width, 0)),
                            layout_.rowHeight);
 
@@ -1087,26 +974,21 @@ int32_t rg_TolvarShuXingKuang::beginEdit(int32_t item, int32_t row) {
 }
 
 void rg_TolvarShuXingKuang::endEdit(bool commit) {
-    if (!editing_ || endingEdit_)
-        return;
+    if (!editing_ || endingEdit_) return;
     endingEdit_ = true;
     editing_ = false;
     // Move the focus first so that hiding the edit box does not send it elsewhere.
-    if (editBox_->hasFocus() && isVisible())
-        canvas_->setFocus(Qt::OtherFocusReason);
+    if (editBox_->hasFocus() && isVisible()) canvas_->setFocus(Qt::OtherFocusReason);
     editBox_->hide();
     const CWString text = editBox_->content();
     const int32_t item = editItem_;
     const CWString before = editBefore_;
     endingEdit_ = false;
-    if (!commit)
-        return;
-    if (store_.editCommitted.raise(store_, item, before, text) != 0)
-        return;
+    if (!commit) return;
+    if (editCommitted.raise(item, before, text) != 0) return;
     // Write only into the item that was edited: if the tree changed meanwhile the index may now
     // name another item.
-    if (store_.bufferVersion() != editVersion_ && store_.getText(item) != before)
-        return;
+    if (store_.bufferVersion() != editVersion_ && store_.getText(item) != before) return;
     ItemCursor c;
     store_.setText(item, text, c);
 }

@@ -1,10 +1,11 @@
 // rg_TolvarShuXingKuang: the tree box, a custom-drawn tree control over one item store.
 //
 // The box owns an item store (tree/item_store.h) and is its view: the store asks it to repaint
-// and to scroll, the box paints the rows that fit on a canvas, scrolls with two custom scroll
-// bars and turns mouse, wheel and key input into store operations and events. The events
-// themselves are members of the store (store().selectionChanged, store().rightClicked, ...); the
-// box raises them with the store as sender.
+// and to scroll, the box paints the rows that fit on a canvas from what the store reads out of
+// each record (ItemRow, nextVisibleRow; the box never reads record bytes), scrolls with two
+// custom scroll bars and turns mouse, wheel and key input into store operations and events. The events that
+// only input raises are members of the box (sender: the box); selectionChanged is the store's,
+// since the store's own selection changes raise it too.
 //
 // Children (control ids in brackets) live in an inner client area framed by a one-pixel edge:
 // vertical bar [101], horizontal bar [102], bottom strip [103], side strip [104], in-place edit
@@ -29,7 +30,6 @@
 
 #include <QTimer>
 
-#include "json/document.h"
 #include "runtime/ui/bitmap.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/container.h"
@@ -39,6 +39,7 @@
 #include "tree/item_store.h"
 #include "tree/tree_view.h"
 #include "tree/ui/tree_box_layout.h"
+#include "json/document.h"
 
 namespace rg_TolvarMingLingJi_ChuangKouZuJian {
 
@@ -58,17 +59,16 @@ public:
     // One painted row as hit-testing sees it (canvas coordinates).
     struct PaintedRow {
         int32_t item = -1;
-        int32_t glyphX = kTreeNoCell;  // x of the expand glyph, kTreeNoCell when none was drawn
-        int32_t checkX = kTreeNoCell;  // x of the check box, kTreeNoCell when none was drawn
-        int32_t textLeft = 0;          // the clickable text cell
+        int32_t glyphX = kTreeNoCell; // x of the expand glyph, kTreeNoCell when none was drawn
+        int32_t checkX = kTreeNoCell; // x of the check box, kTreeNoCell when none was drawn
+        int32_t textLeft = 0;         // the clickable text cell
         int32_t textRight = 0;
-        int32_t textX = 0;             // where the text itself starts
+        int32_t textX = 0; // where the text itself starts
         int32_t textWidth = 0;
-        int32_t top = 0;               // y of the row
+        int32_t top = 0; // y of the row
         int32_t level = 0;
-        int64_t indent = 0;            // x of the glyph column
-        int32_t recordStart = 0;       // the item's cursor (first text byte, last header byte)
-        int32_t recordEnd = 0;
+        int64_t indent = 0;    // x of the glyph column
+        ItemPosition position; // where the item's record lay when it was painted
     };
 
     explicit rg_TolvarShuXingKuang(QWidget* parent = nullptr);
@@ -76,7 +76,10 @@ public:
 
     rg_TolvarShuXingKuangCunChu& store() { return store_; }
     const rg_TolvarShuXingKuangCunChu& store() const { return store_; }
-    TreeBoxProperties& properties() { return store_.properties(); }
+    // Paint and input properties; the selection, top item and redraw switch are
+    // store().properties().
+    TreeBoxProperties& properties() { return props_; }
+    const TreeBoxProperties& properties() const { return props_; }
 
     // The slot's JSON document; the owner parses into it and reads it back.
     rg_Tolvar_JSON::rg_TolvarJSONLei document;
@@ -92,6 +95,18 @@ public:
     // Opens the edit box over an item; row -1 finds (and scrolls to) the item's row. 1 when the
     // edit box was opened, else 0.
     int32_t beginEdit(int32_t item, int32_t row);
+
+    // ---- Events raised by input (vetoable ones cancel with a nonzero result) --------------------
+    using Self = rg_TolvarShuXingKuang;
+    rg_Korrin_JiBen::Event<Self> rightClicked{this};
+    rg_Korrin_JiBen::Event<Self, int32_t, const CWString&, const CWString&> editCommitted{
+        this};                                                       // item, before, edited; vetoable
+    rg_Korrin_JiBen::Event<Self, int32_t> editStarting{this};        // item; vetoable
+    rg_Korrin_JiBen::Event<Self, int32_t> hotItemChanged{this};      // item under the mouse
+    rg_Korrin_JiBen::Event<Self, int32_t, int32_t> keyPressed{this}; // key code, modifier bits
+    rg_Korrin_JiBen::Event<Self, int32_t> expandToggling{this};      // item; vetoable
+    rg_Korrin_JiBen::Event<Self, int32_t> checkToggling{this};       // item; vetoable
+    rg_Korrin_JiBen::Event<Self, int32_t> checkToggled{this};        // item
 
     // Shortcuts to the store.
     int32_t getSelection() { return store_.getSelection(); }
@@ -135,19 +150,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Cur { // an item cursor without the heap: first text byte, last header byte, level
-        int64_t start = -1;
-        int64_t end = -1;
-        int32_t level = -1;
-    };
     enum class FontVariant { Plain = 0, Bold = 1, Underline = 2, BoldUnderline = 3 };
 
     // Painting.
-    bool paintOnce();                     // one pass; true when another pass is needed
-    void refreshLayout();                 // fonts and layout for the current properties
+    bool paintOnce();     // one pass; true when another pass is needed
+    void refreshLayout(); // fonts and layout for the current properties
     void ensureFonts();
     void useFont(FontVariant v);
-    bool locateTop(int32_t item, Cur& out);
+    bool locateTop(int32_t item, ItemPosition& out);
     void paintRows(int32_t fit);
     void paintConnectors();
     bool layoutBars(bool& again);
@@ -159,7 +169,7 @@ private:
     void onCanvasMouseMove(int32_t x, int32_t y);
     void onCanvasButton(int32_t x, int32_t y, bool left);
     void onCanvasDoubleClick(int32_t x);
-    void onWheel(int32_t notches);
+    void onWheelNotches(int32_t notches);
     void onKey(int32_t key, int32_t mods);
     void onVerticalPosition(int32_t position);
     void onHorizontalPosition(int32_t position);
@@ -176,13 +186,13 @@ private:
     void endEdit(bool commit);
     void endEditBeforeScroll();
 
-    ItemCursor& scratch(const Cur& c);    // a cursor vector filled from c, reused between calls
     void setTopItem(int32_t item);
 
     rg_TolvarShuXingKuangCunChu store_;
+    TreeBoxProperties props_;
 
-    rg_Korrin_ChuangKou::rg_ZuJianBuJuQi* client_ = nullptr;   // owned (Qt child)
-    rg_TolvarGunDongTiao* vBar_ = nullptr;                     // owned (Qt child of client_)
+    rg_Korrin_ChuangKou::rg_ZuJianBuJuQi* client_ = nullptr; // owned (Qt child)
+    rg_TolvarGunDongTiao* vBar_ = nullptr;                   // owned (Qt child of client_)
     rg_TolvarGunDongTiao* hBar_ = nullptr;
     rg_Korrin_ChuangKou::rg_HuaBan* bottomStrip_ = nullptr;
     rg_Korrin_ChuangKou::rg_HuaBan* sideStrip_ = nullptr;
@@ -197,26 +207,24 @@ private:
     CWString fontKey_;
     bool fontsBuilt_ = false;
     rg_Tolvar_MingLingJi::rg_TolvarZiTiLei itemFont_;
-    rg_Korrin_ChuangKou::rg_PingMuZiTi fonts_[4];
+    rg_Korrin_ChuangKou::ScreenFont fonts_[4];
     int currentFont_ = -1;
 
     // Last paint.
     TreeLayout layout_;
     std::vector<PaintedRow> painted_;
-    uint64_t paintedVersion_ = 0;   // store buffer version the row cache was painted from
+    uint64_t paintedVersion_ = 0; // store buffer version the row cache was painted from
     int32_t contentWidth_ = 0;
     bool stepFourSkipped_ = false;
     uint64_t paintCount_ = 0;
-    CWString rowText_;              // reused for every row's text
-    ItemCursor scratchCursor_;
-    ItemCursor scratchRange_;
+    CWString rowText_;                                  // reused for every row's text
     std::vector<std::pair<int32_t, size_t>> levelSeen_; // connector walk: level, row
     std::vector<uint8_t> nextBelow_;
     std::vector<uint8_t> prevAbove_;
 
-    // Top item's cursor as last located (valid for one buffer version).
+    // Top item's position as last located (valid for one buffer version).
     int32_t anchorItem_ = -1;
-    Cur anchor_;
+    ItemPosition anchor_;
     uint64_t anchorVersion_ = 0;
 
     bool inRedraw_ = false;

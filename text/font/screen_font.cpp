@@ -1,4 +1,4 @@
-#include "text/ui/screen_font.h"
+#include "text/font/screen_font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +32,13 @@ void setCellHeight(QFont& font, int cellHeight) {
 double screenDpiY() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const double dpi = screen->logicalDotsPerInchY();
-        if (dpi > 0)
-            return dpi;
+        if (dpi > 0) return dpi;
     }
     return 96.0;
 }
 
-rg_Korrin_ChuangKou::rg_PingMuZiTi fontFromDescription(CWStringView description) {
-    rg_Korrin_ChuangKou::rg_PingMuZiTi out;
+rg_Korrin_ChuangKou::ScreenFont fontFromDescription(CWStringView description) {
+    rg_Korrin_ChuangKou::ScreenFont out;
     out.font = QGuiApplication::font();
     out.font.setStyleStrategy(QFont::PreferQuality);
     const ScreenFontFields fields = screenFontFields(description);
@@ -50,21 +49,15 @@ rg_Korrin_ChuangKou::rg_PingMuZiTi fontFromDescription(CWStringView description)
     if (fields.points) {
         const double points = std::abs(static_cast<double>(*fields.points));
         const double h = std::floor(screenDpiY() * points / 72.0 + 0.5);
-        if (h > 0 && h <= kMaxCellHeight)
-            setCellHeight(out.font, static_cast<int>(h));
+        if (h > 0 && h <= kMaxCellHeight) setCellHeight(out.font, static_cast<int>(h));
     }
-    if (fields.bold)
-        out.font.setWeight(*fields.bold ? QFont::Bold : QFont::Normal);
-    if (fields.italic)
-        out.font.setItalic(*fields.italic);
-    if (fields.underline)
-        out.font.setUnderline(*fields.underline);
-    if (fields.strikeout)
-        out.font.setStrikeOut(*fields.strikeout);
+    if (fields.bold) out.font.setWeight(*fields.bold ? QFont::Bold : QFont::Normal);
+    if (fields.italic) out.font.setItalic(*fields.italic);
+    if (fields.underline) out.font.setUnderline(*fields.underline);
+    if (fields.strikeout) out.font.setStrikeOut(*fields.strikeout);
     if (fields.angle) {
         int32_t a = *fields.angle % 3600;
-        if (a < 0)
-            a += 3600;
+        if (a < 0) a += 3600;
         out.angle = a;
     }
     return out;
