@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,13 +43,19 @@ std::vector<Input>& inputs() {
 // One document per input, parsed again and again as a tree slot re-parses its text: each parse
 // releases the previous tree (inside the timing) and reuses its arena. The first, cold parse into a
 // fresh document is reported apart (memoryReport).
-void BM_ours_parse(benchmark::State& state, const Input* in) {
-    static std::map<const Input*, std::unique_ptr<rg_TolvarJSONLei>> docs;
-    auto& slot = docs[in];
+// With `shared` the document shares the text (parseSharedText, as a slot that keeps its source
+// text once for both); otherwise it copies it (parseText).
+void BM_ours_parse(benchmark::State& state, const Input* in, bool shared) {
+    static std::map<std::pair<const Input*, bool>, std::unique_ptr<rg_TolvarJSONLei>> docs;
+    auto& slot = docs[{in, shared}];
     if (!slot) slot = std::make_unique<rg_TolvarJSONLei>();
     rg_TolvarJSONLei& doc = *slot;
+    auto text = std::make_shared<const CWString>(in->utf16);
     for (auto _ : state) {
-        doc.parseText(in->utf16);
+        if (shared)
+            doc.parseSharedText(text);
+        else
+            doc.parseText(in->utf16);
         benchmark::DoNotOptimize(doc.root().childCount());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in->utf8.size()));
@@ -178,6 +185,79 @@ void memoryReport(const Input& in) {
                 in.name.c_str(), parseMs, freeMs, freeMs / parseMs, rjParseMs, rjFreeMs);
 }
 
+// Every top-level value of the input, each into a new Document (as BM_rapidjson_parse does).
+std::vector<rapidjson::Document*> rapidjsonParseAll(const Input& in) {
+    std::vector<rapidjson::Document*> docs;
+    rapidjson::StringStream ss(in.utf8.c_str());
+    do {
+        auto* doc = new rapidjson::Document;
+        doc->ParseStream<rapidjson::kParseStopWhenDoneFlag>(ss);
+        docs.push_back(doc);
+        if (doc->HasParseError()) break;
+        while (ss.Peek() == ' ' || ss.Peek() == '\n' || ss.Peek() == '\r' || ss.Peek() == '\t')
+            ss.Take();
+    } while (ss.Peek() != '\0');
+    return docs;
+}
+
+// First parse into a fresh document, as a paste costs it: each run starts from trimmed malloc
+// arenas (so neither side reuses pages a previous run faulted in) and parses into a new document;
+// RapidJSON the same with a new Document. Median of `runs`, ours and RapidJSON alternating.
+void firstParseReport(const Input& in, int runs) {
+    std::vector<double> ours, copying, theirs;
+    size_t arena = 0, rss = 0, copyRss = 0, copyDoc = 0;
+    double rjRss = 0;
+    for (int r = 0; r < runs; ++r) {
+        const int pause = in.utf8.size() > (50u << 20) ? 400 : 20; // a large arena is freed on a thread
+        {
+            // The pasted text as the slot receives it, before the parse.
+            auto text = std::make_shared<const CWString>(in.utf16);
+            malloc_trim(0);
+            size_t rssBefore = residentBytes();
+            auto t0 = std::chrono::steady_clock::now();
+            auto* doc = new rg_TolvarJSONLei;
+            doc->parseSharedText(text);
+            ours.push_back(msSince(t0));
+            arena = doc->arenaBytes();
+            rss = residentBytes() - rssBefore;
+            delete doc;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        {
+            malloc_trim(0);
+            size_t rssBefore = residentBytes();
+            auto t0 = std::chrono::steady_clock::now();
+            auto* doc = new rg_TolvarJSONLei;
+            doc->parseText(in.utf16);
+            copying.push_back(msSince(t0));
+            copyRss = residentBytes() - rssBefore;
+            copyDoc = doc->arenaBytes() + doc->sourceBytes();
+            delete doc;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        malloc_trim(0);
+        size_t rssBefore = residentBytes();
+        auto t1 = std::chrono::steady_clock::now();
+        std::vector<rapidjson::Document*> rj = rapidjsonParseAll(in);
+        theirs.push_back(msSince(t1));
+        rjRss = double(residentBytes()) - double(rssBefore);
+        for (auto* d : rj)
+            delete d;
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(copying.begin(), copying.end());
+    std::sort(theirs.begin(), theirs.end());
+    const double o = ours[ours.size() / 2], c = copying[copying.size() / 2], t = theirs[theirs.size() / 2];
+    const double size = double(in.utf8.size());
+    const double source = double(in.utf16.size()) * 2;
+    std::printf(
+        "first  %-26s shared %8.2f ms, copying %8.2f ms, RapidJSON %8.2f ms, ratio %.3f (copying %.3f)"
+        " | arena %.2fx, RSS growth %.2fx (copying: document %.2fx, RSS %.2fx; RapidJSON RSS %.2fx)"
+        " | slot = source text %.2fx + document %.2fx = %.2fx (copying %.2fx)\n",
+        in.name.c_str(), o, c, t, o / t, c / t, arena / size, rss / size, copyDoc / size, copyRss / size,
+        rjRss / size, source / size, arena / size, (source + arena) / size, (source + copyDoc) / size);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -206,7 +286,9 @@ int main(int argc, char** argv) {
 
     for (const Input& in : inputs()) {
         bool large = in.utf8.size() > (50u << 20);
-        auto* a = benchmark::RegisterBenchmark(("parse_ours/" + in.name).c_str(), BM_ours_parse, &in);
+        auto* a = benchmark::RegisterBenchmark(("parse_ours/" + in.name).c_str(), BM_ours_parse, &in, false);
+        auto* a2 =
+            benchmark::RegisterBenchmark(("parse_shared/" + in.name).c_str(), BM_ours_parse, &in, true);
         auto* b =
             benchmark::RegisterBenchmark(("parse_rapidjson/" + in.name).c_str(), BM_rapidjson_parse, &in);
         auto* c = benchmark::RegisterBenchmark(("write_indented/" + in.name).c_str(), BM_ours_write, &in,
@@ -224,7 +306,7 @@ int main(int argc, char** argv) {
             }
         }
         auto* e = benchmark::RegisterBenchmark(("free_ours/" + in.name).c_str(), BM_ours_free, &in);
-        for (auto* bm : {a, b, c, d}) {
+        for (auto* bm : {a, a2, b, c, d}) {
             bm->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(large ? 1.0 : 0.1);
             if (large) bm->MinTime(4.0);
         }
@@ -240,12 +322,18 @@ int main(int argc, char** argv) {
                 "ours cpu", "rapid cpu", "ratio", "indent x", "compact x", "free x");
     double logSum = 0, logSumCpu = 0;
     int n = 0;
-    double worst = 0, worstCpu = 0;
+    double worst = 0, worstCpu = 0, sharedLog = 0;
+    int sharedN = 0;
     for (const Input& in : inputs()) {
         auto get = [&](const std::map<std::string, double>& m, const std::string& k) {
             auto it = m.find(k + "/" + in.name);
             return it == m.end() ? 0.0 : it->second;
         };
+        double shared = get(collector.real, "parse_shared");
+        if (shared > 0 && get(collector.real, "parse_rapidjson") > 0) {
+            sharedLog += std::log(shared / get(collector.real, "parse_rapidjson"));
+            ++sharedN;
+        }
         double ours = get(collector.real, "parse_ours"), theirs = get(collector.real, "parse_rapidjson");
         double oursCpu = get(collector.cpu, "parse_ours"), theirsCpu = get(collector.cpu, "parse_rapidjson");
         if (ours <= 0 || theirs <= 0) continue;
@@ -265,6 +353,9 @@ int main(int argc, char** argv) {
                     "%.3f); %d files\n",
                     std::exp(logSum / n), worst, std::exp(logSumCpu / n), worstCpu, n);
     }
+    if (sharedN)
+        std::printf("parse_shared (parseSharedText) / RapidJSON, real time, geometric mean: %.3f; %d files\n",
+                    std::exp(sharedLog / sharedN), sharedN);
     std::printf("(indent x, compact x: toJsonText into a reused text / parse time; free x: time to free the "
                 "document / parse time)\n");
     for (const Input& in : inputs()) {
@@ -280,6 +371,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
     for (const Input& in : inputs())
         if (in.utf8.size() > (1u << 20)) memoryReport(in);
+    std::printf("\n");
+    for (const Input& in : inputs())
+        firstParseReport(in, in.utf8.size() > (50u << 20) ? 5 : 15);
     benchmark::Shutdown();
     return 0;
 }

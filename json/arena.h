@@ -98,7 +98,24 @@ public:
         return d;
     }
 
-    // Frees every chunk.
+    // Where the parse filling the arena stands: `done` of `total` text units. The next record
+    // chunk is sized from the records used so far and the text still to come, and the first one
+    // from the text's length, instead of doubling from a few KiB; fewer chunks, less left unused.
+    void setProgress(int64_t done, int64_t total) {
+        progressDone_ = done;
+        progressTotal_ = total;
+    }
+
+    // The parser's scratch memory (its waiting children), kept with the arena so that a document
+    // that parses again does not fault it in again; freed by release().
+    struct Scratch {
+        void* p = nullptr;
+        size_t bytes = 0;
+        bool mapped = false; // a private mapping (else malloc)
+    };
+    Scratch& scratch() { return scratch_; }
+
+    // Frees every chunk (and the scratch memory).
     void release();
     // Empties the arena but keeps its chunks for reuse by the next allocations (a document that
     // parses again reuses its memory instead of faulting fresh pages in).
@@ -114,14 +131,21 @@ private:
     enum Region { records_, texts_ };
     void newChunk(Region region, size_t need);
     void newTextChunk(size_t needUnits);
-    void* allocChunk(size_t bytes);
+    void* allocChunk(size_t& bytes);
+    size_t recordChunkSize(size_t need) const;
 
     static constexpr size_t kFirstChunk = 4096;
     static constexpr size_t kMaxChunk = size_t(8) << 20;
+    static constexpr size_t kMaxProjected = size_t(1) << 30;
+    static constexpr size_t kHugePage = size_t(2) << 20;
     static constexpr size_t kBackgroundFree = size_t(64) << 20; // larger releases run on a thread
 
     char* recCur_ = nullptr;
     char* recEnd_ = nullptr;
+    char* recStart_ = nullptr; // start of the current record chunk
+    size_t recUsedBefore_ = 0; // record bytes used in the chunks before it
+    int64_t progressDone_ = 0;
+    int64_t progressTotal_ = 0;
     char16_t* textCur_ = nullptr;
     char16_t* textEnd_ = nullptr;
     const char16_t* lastSrc_ = nullptr;
@@ -135,6 +159,7 @@ private:
     };
     std::vector<Chunk> chunks_; // owned, in use
     std::vector<Chunk> spare_;  // owned, kept by recycle()
+    Scratch scratch_;
 };
 
 } // namespace rg_Tolvar_JSON::detail

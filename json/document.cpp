@@ -27,6 +27,7 @@ public:
     void setTexts(Node& n, CWStringView key, CWStringView value) override {
         NodeAccess::text(n) = arena_.copyTexts(key.data(), key.size(), value.data(), value.size());
         NodeAccess::keyLen(n) = static_cast<uint32_t>(key.size());
+        NodeAccess::gap(n) = 0;
         NodeAccess::valueLen(n) = static_cast<uint32_t>(value.size());
     }
     ChildBlock* newBlock(Node& n, uint32_t count) override {
@@ -85,12 +86,14 @@ rg_TolvarJSONLei& rg_TolvarJSONLei::operator=(rg_TolvarJSONLei&& other) noexcept
 // Takes over other's tree and arena; the root's children are re-linked to this root.
 void rg_TolvarJSONLei::adoptFrom(rg_TolvarJSONLei& other) noexcept {
     constexpr uint8_t content = NodeAccess::kOwnsText | NodeAccess::kKeyInValue | NodeAccess::kOwnsChildren |
-                                NodeAccess::kTreeOnHeap | NodeAccess::kEmptyObject;
+                                NodeAccess::kTreeOnHeap | NodeAccess::kEmptyObject |
+                                NodeAccess::kInlineChildren;
     Node& a = root_;
     Node& b = other.root_;
     NodeAccess::text(a) = NodeAccess::text(b);
     NodeAccess::keyLen(a) = NodeAccess::keyLen(b);
     NodeAccess::valueLen(a) = NodeAccess::valueLen(b);
+    NodeAccess::gap(a) = NodeAccess::gap(b);
     NodeAccess::children(a) = NodeAccess::children(b);
     NodeAccess::type(a) = NodeAccess::type(b);
     NodeAccess::depth(a) = NodeAccess::depth(b);
@@ -98,6 +101,7 @@ void rg_TolvarJSONLei::adoptFrom(rg_TolvarJSONLei& other) noexcept {
     NodeAccess::flags(b) = NodeAccess::kDocumentRoot;
     NodeAccess::text(b) = nullptr;
     NodeAccess::keyLen(b) = NodeAccess::valueLen(b) = 0;
+    NodeAccess::gap(b) = 0;
     NodeAccess::children(b) = nullptr;
     NodeAccess::type(b) = Bare;
     NodeAccess::depth(b) = 0;
@@ -106,6 +110,12 @@ void rg_TolvarJSONLei::adoptFrom(rg_TolvarJSONLei& other) noexcept {
         if (NodeAccess::parent(*c) == &b) NodeAccess::parent(*c) = &a;
     }
     arena_ = std::move(other.arena_);
+    source_ = std::move(other.source_);
+    other.source_.reset();
+    sourceBytes_ = other.sourceBytes_;
+    other.sourceBytes_ = 0;
+    sourceChars_ = other.sourceChars_;
+    other.sourceChars_ = nullptr;
     chunkSizeKiB = other.chunkSizeKiB;
     topLevelValues_ = other.topLevelValues_;
     streamEncoding = other.streamEncoding;
@@ -138,6 +148,9 @@ void rg_TolvarJSONLei::releaseTree() {
         root_.reset();
     }
     NodeAccess::flags(root_) = NodeAccess::kDocumentRoot;
+    source_.reset(); // nothing points into it any more
+    sourceBytes_ = 0;
+    sourceChars_ = nullptr;
     if (arena_) arena_->recycle(); // kept for the next parse; reset() and destruction free it
 }
 

@@ -20,13 +20,15 @@ class Arena;
 // fails, malformed text gives the partial tree its scanning rules yield.
 //
 // Invariants: after a parse the root's key is "Tolvar·JSON" and its parent is null; every node the
-// parse built lives in the document's arena (nodes, child blocks and token texts), so the tree is
-// valid exactly as long as the document and freeing it is one release of the arena when no node
-// was edited.
+// parse built lives in the document's arena (nodes and child blocks) and its key and value are
+// copies in the arena (parseText) or views into the source text the document shares
+// (parseSharedText), so the tree is valid exactly as long as the document and freeing it is one
+// release of the arena (and of the share) when no node was edited.
 //
-// Ownership: the document owns its root by value and the arena; copying a document copies the
-// tree into a new arena. Nodes handed out (root(), children, readAtPath's holder) are not owned by
-// the caller and die with the next parse, reset or destruction.
+// Ownership: the document owns its root by value, the arena and a share of the source text of the
+// last parseSharedText (parseText copies the tokens into the arena instead, as the caller keeps
+// its text). Copying a document copies the tree's texts into a new arena. Nodes handed out (root(), children,
+// readAtPath's holder) are not owned by the caller and die with the next parse, reset or destruction.
 //
 // Threads: one thread at a time per document; documents are independent of each other.
 //
@@ -50,6 +52,17 @@ public:
     // Parses `text` into the root and returns the root's type. skipParentLinks non-zero leaves
     // every parent unset (for trees that are only copied elsewhere).
     int32_t parseText(CWStringView text, int32_t skipParentLinks = 0);
+    // The same without copying the text: the document keeps a share of `text` (which nobody can
+    // change, it is const) and the tree's keys and values point into it. A caller that keeps the
+    // source text anyway (a tree slot) holds it once for both. A null text parses as an empty one.
+    int32_t parseSharedText(std::shared_ptr<const CWString> text, int32_t skipParentLinks = 0);
+    // The same with a text handed over (moved, not copied); sourceText() shares it read-only.
+    int32_t parseOwnedText(CWString&& text, int32_t skipParentLinks = 0) {
+        return parseSharedText(std::make_shared<const CWString>(std::move(text)), skipParentLinks);
+    }
+    // The text the tree's tokens point into after parseSharedText or parseOwnedText (null after
+    // parseText, reset() or a copy, whose texts are in the arena).
+    const std::shared_ptr<const CWString>& sourceText() const { return source_; }
     // One container scan of the text being parsed, from start + 1 into `node`; returns the index of
     // the closing bracket that ended it, or length - 1 when the text ran out. Only meaningful during
     // a parse (the text is released at its end).
@@ -88,8 +101,10 @@ public:
     // the caller sets it for one call and clears it afterwards).
     StreamProgress* streamProgress = nullptr;
 
-    // Bytes the arena holds (nodes, child blocks, texts), for measurements.
+    // Bytes the arena holds (nodes, child blocks, copied texts), for measurements.
     size_t arenaBytes() const;
+    // Bytes of the source text the document shares (parseSharedText), for measurements.
+    size_t sourceBytes() const { return sourceBytes_; }
 
     // How many top-level values the last parse read (0 for a text without brackets). Paths of
     // other tools cannot name a node of a document that gathered several.
@@ -98,10 +113,14 @@ public:
 private:
     void releaseTree();
     void adoptFrom(rg_TolvarJSONLei& other) noexcept;
+    int32_t parseHeld(const char16_t* text, size_t length, int32_t skipParentLinks, bool copyTokens);
 
     rg_TolvarJSONJieDian root_;
     std::unique_ptr<detail::Arena> arena_;
-    const char16_t* text_ = nullptr; // the text being parsed (a view of the caller's text)
+    std::shared_ptr<const CWString> source_; // what the parsed tree's texts point into (parseSharedText)
+    const char16_t* sourceChars_ = nullptr;
+    size_t sourceBytes_ = 0;
+    const char16_t* text_ = nullptr; // the text being parsed (source_'s characters, during a parse)
     int32_t topLevelValues_ = 0;
 };
 

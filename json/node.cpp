@@ -39,9 +39,10 @@ namespace detail {
 void NodeAccess::freeOwnParts(Node& n) {
     if (n.flags_ & kOwnsText) delete[] n.text_;
     if (n.flags_ & kOwnsChildren) std::free(n.children_);
-    n.flags_ &= static_cast<uint8_t>(~(kOwnsText | kKeyInValue | kOwnsChildren));
+    n.flags_ &= static_cast<uint8_t>(~(kOwnsText | kKeyInValue | kOwnsChildren | kInlineChildren));
     n.text_ = nullptr;
     n.keyLen_ = n.valueLen_ = 0;
+    n.gap_ = 0;
     n.children_ = nullptr;
 }
 
@@ -52,18 +53,17 @@ void NodeAccess::destroyChildren(Node& n) {
         ChildBlock* b = block(n);
         stack.reserve(std::min<size_t>(b->count, 4096));
         for (uint32_t i = 0; i < b->count; ++i)
-            stack.push_back(&b->slots()[i]->node);
+            stack.push_back(childAt(n, i));
         if (n.flags_ & kOwnsChildren) std::free(b);
         n.children_ = nullptr;
-        n.flags_ &= static_cast<uint8_t>(~kOwnsChildren);
+        n.flags_ &= static_cast<uint8_t>(~(kOwnsChildren | kInlineChildren));
     }
     while (!stack.empty()) {
         Node* m = stack.back();
         stack.pop_back();
         if (m->children_) {
-            ChildBlock* b = block(*m);
-            for (uint32_t i = 0; i < b->count; ++i)
-                stack.push_back(&b->slots()[i]->node);
+            for (uint32_t i = 0, k = block(*m)->count; i < k; ++i)
+                stack.push_back(childAt(*m, i));
         }
         freeOwnParts(*m);
         if (m->flags_ & kHeapSlot) delete slotOf(m); // its child list is already empty
@@ -88,10 +88,15 @@ ChildBlock* NodeAccess::ensureHeapBlock(Node& n, uint32_t need) {
     if (!b) throw std::bad_alloc();
     b->count = count;
     b->capacity = static_cast<uint32_t>(cap);
-    if (count) std::memcpy(b->slots(), old->slots(), count * sizeof(void*));
+    if (count && (n.flags_ & kInlineChildren)) {
+        for (uint32_t i = 0; i < count; ++i)
+            b->slots()[i] = reinterpret_cast<Slot*>(&old->nodes()[i]);
+    } else if (count) {
+        std::memcpy(b->slots(), old->slots(), count * sizeof(void*));
+    }
     if (n.flags_ & kOwnsChildren) std::free(old);
     n.children_ = b;
-    n.flags_ |= kOwnsChildren;
+    n.flags_ = static_cast<uint8_t>((n.flags_ | kOwnsChildren) & ~kInlineChildren);
     return b;
 }
 
@@ -147,6 +152,7 @@ rg_TolvarJSONJieDian& rg_TolvarJSONJieDian::operator=(const rg_TolvarJSONJieDian
     text_ = tmp.text_;
     keyLen_ = tmp.keyLen_;
     valueLen_ = tmp.valueLen_;
+    gap_ = tmp.gap_;
     children_ = tmp.children_;
     depth_ = tmp.depth_;
     type_ = tmp.type_;
@@ -177,7 +183,7 @@ rg_TolvarJSONJieDian* rg_TolvarJSONJieDian::child(int32_t i) const {
 
 rg_TolvarJSONKanTao* rg_TolvarJSONJieDian::slot(int32_t i) const {
     if (i < 0 || static_cast<uint32_t>(i) >= NodeAccess::count(*this)) return nullptr;
-    return NodeAccess::block(*this)->slots()[i];
+    return NodeAccess::slotAt(*this, static_cast<uint32_t>(i));
 }
 
 // One heap block for both texts: key characters, then value characters.
@@ -190,6 +196,7 @@ void rg_TolvarJSONJieDian::setTexts(CWStringView key, CWStringView value) {
     if (!value.empty()) std::memcpy(p + key.size(), value.data(), value.size() * 2);
     if (flags_ & kOwnsText) delete[] text_;
     text_ = p;
+    gap_ = 0;
     keyLen_ = static_cast<uint32_t>(key.size());
     valueLen_ = static_cast<uint32_t>(value.size());
     flags_ = static_cast<uint8_t>((flags_ & ~(kOwnsText | kKeyInValue)) | (p ? kOwnsText : 0));
@@ -243,6 +250,10 @@ rg_TolvarJSONJieDian* rg_TolvarJSONJieDian::appendNewChild() {
 bool rg_TolvarJSONJieDian::removeSlotAt(int32_t i) {
     uint32_t n = NodeAccess::count(*this);
     if (i < 0 || static_cast<uint32_t>(i) >= n) return false;
+    if (flags_ & kInlineChildren) {
+        NodeAccess::ensureHeapBlock(*this, n); // a pointer block, so that later slots can move up
+        NodeAccess::markHeap(*this);
+    }
     ChildBlock* b = NodeAccess::block(*this);
     rg_TolvarJSONJieDian* c = &b->slots()[i]->node;
     std::memmove(b->slots() + i, b->slots() + i + 1, (n - static_cast<uint32_t>(i) - 1) * sizeof(void*));

@@ -26,14 +26,17 @@ struct NodeAccess;
 //
 // Ownership: a node owns its child slots and through them the whole subtree; parent() is a back
 // reference. Nodes built by a parse live in their document's arena and their texts are views into
-// it; an edited node holds heap texts of its own. Copying a node copies the whole subtree onto the
+// the source text the document keeps (shared or its own copy); an edited node holds heap texts of
+// its own. Copying a node copies the whole subtree onto the
 // heap; the children of the copy point at the copy, the copy itself has no parent.
 //
 // Threads: one thread at a time per tree. Reading accessors never write.
 //
-// Layout: 40 bytes. The key and the value share one text block (key characters, then value
-// characters; or, for tokens cut from one quoted run, the key is a prefix of the value); the child
-// list is one block holding its count followed by the slot pointers (node_access.h).
+// Layout: 40 bytes. text_ points at the key; the value starts `gap_` code units after the key's end
+// (a parsed member: the `:` and the white space between them in the source; a heap or arena text:
+// key characters directly followed by value characters), or, for tokens cut from one quoted run,
+// the key is a prefix of the value. The child list is one block holding its count followed by the
+// slot pointers, or, for children placed by a parse, by the child nodes themselves (node_access.h).
 class rg_TolvarJSONJieDian {
 public:
     rg_TolvarJSONJieDian() noexcept = default;
@@ -47,7 +50,7 @@ public:
     // Views stay valid until this node is changed or destroyed.
     CWStringView keyText() const { return CWStringView(text_, keyLen_); }
     CWStringView valueText() const {
-        return CWStringView((flags_ & kKeyInValue) ? text_ : text_ + keyLen_, valueLen_);
+        return CWStringView((flags_ & kKeyInValue) ? text_ : text_ + keyLen_ + gap_, valueLen_);
     }
     int32_t depth() const { return depth_; }
     rg_TolvarJSONJieDian* parent() const { return parent_; }
@@ -88,13 +91,14 @@ private:
     friend class rg_TolvarJSONKanTao;
 
     enum Flags : uint8_t {
-        kEmptyObject = 1,   // the lookup-failure flag
-        kOwnsText = 2,      // text_ was allocated with new[] by this node
-        kKeyInValue = 4,    // the key is a prefix of the value: both start at text_
-        kOwnsChildren = 8,  // children_ is a heap block (else arena or null)
-        kHeapSlot = 16,     // this node sits in a slot made by new (else arena, document or stack)
-        kDocumentRoot = 32, // root of a document; kTreeOnHeap below is meaningful
-        kTreeOnHeap = 64,   // root only: some node of the tree owns heap memory
+        kEmptyObject = 1,      // the lookup-failure flag
+        kOwnsText = 2,         // text_ was allocated with new[] by this node
+        kKeyInValue = 4,       // the key is a prefix of the value: both start at text_
+        kOwnsChildren = 8,     // children_ is a heap block (else arena or null)
+        kHeapSlot = 16,        // this node sits in a slot made by new (else arena, document or stack)
+        kDocumentRoot = 32,    // root of a document; kTreeOnHeap below is meaningful
+        kTreeOnHeap = 64,      // root only: some node of the tree owns heap memory
+        kInlineChildren = 128, // children_ holds the child nodes themselves (an arena block)
     };
     void setTexts(CWStringView key, CWStringView value);
 
@@ -106,6 +110,7 @@ private:
     int32_t depth_ = 0;
     int8_t type_ = Bare;
     uint8_t flags_ = 0;
+    uint16_t gap_ = 0; // code units between the key's end and the value's start
 };
 
 // rg_TolvarJSONKanTao: the child slot, a holder of exactly one node. Child lists are lists of slots;

@@ -10,19 +10,23 @@
 
 namespace rg_Tolvar_JSON::detail {
 
-// A child block: this header, then `capacity` slot pointers of which the first `count` are used.
-// Blocks built by a parse or an arena copy are exact (capacity = count) and owned by the arena;
-// blocks grown by editing are malloc'd and flagged kOwnsChildren on their node.
+using Node = rg_TolvarJSONJieDian;
+using Slot = rg_TolvarJSONKanTao;
+
+// A child block: this header, then `capacity` slot pointers of which the first `count` are used,
+// or (flag kInlineChildren on the owner) `count` child nodes in place, as a parse lays them out:
+// no pointer per child, and siblings side by side. Blocks built by a parse or an arena copy are
+// exact (capacity = count) and owned by the arena; blocks grown by editing are malloc'd pointer
+// blocks flagged kOwnsChildren on their node (an edit turns a node block into one first).
 struct ChildBlock {
     uint32_t count;
     uint32_t capacity;
     rg_TolvarJSONKanTao** slots() { return reinterpret_cast<rg_TolvarJSONKanTao**>(this + 1); }
+    Node* nodes() { return reinterpret_cast<Node*>(this + 1); }
     static size_t bytesFor(size_t capacity) { return sizeof(ChildBlock) + capacity * sizeof(void*); }
+    static size_t nodeBytesFor(size_t count) { return sizeof(ChildBlock) + count * sizeof(Node); }
 };
 static_assert(sizeof(ChildBlock) == 8);
-
-using Node = rg_TolvarJSONJieDian;
-using Slot = rg_TolvarJSONKanTao;
 
 // The text every parse writes into the root's key: "Tolvar·JSON".
 extern const char16_t kRootKey[];
@@ -37,17 +41,26 @@ struct NodeAccess {
     static constexpr uint8_t kHeapSlot = Node::kHeapSlot;
     static constexpr uint8_t kDocumentRoot = Node::kDocumentRoot;
     static constexpr uint8_t kTreeOnHeap = Node::kTreeOnHeap;
+    static constexpr uint8_t kInlineChildren = Node::kInlineChildren;
     // Flags that describe where a node lives rather than what it holds.
     static constexpr uint8_t kPlacement = kHeapSlot | kDocumentRoot | kTreeOnHeap;
 
     static ChildBlock* block(const Node& n) { return static_cast<ChildBlock*>(n.children_); }
     static uint32_t count(const Node& n) { return n.children_ ? block(n)->count : 0; }
-    static Node* childAt(const Node& n, uint32_t i) { return &block(n)->slots()[i]->node; }
+    static Node* childAt(const Node& n, uint32_t i) {
+        return (n.flags_ & kInlineChildren) ? &block(n)->nodes()[i] : &block(n)->slots()[i]->node;
+    }
+    // The slot of child i: a node in a node block is its own slot (a slot is exactly its node).
+    static Slot* slotAt(const Node& n, uint32_t i) {
+        return (n.flags_ & kInlineChildren) ? reinterpret_cast<Slot*>(&block(n)->nodes()[i])
+                                            : block(n)->slots()[i];
+    }
 
-    static void init(Node& n, const char16_t* text, uint32_t keyLen, uint32_t valueLen, Node* parent,
-                     int32_t depth, int8_t type, uint8_t flags) {
+    static void init(Node& n, const char16_t* text, uint32_t keyLen, uint16_t gap, uint32_t valueLen,
+                     Node* parent, int32_t depth, int8_t type, uint8_t flags) {
         n.text_ = text;
         n.keyLen_ = keyLen;
+        n.gap_ = gap;
         n.valueLen_ = valueLen;
         n.parent_ = parent;
         n.children_ = nullptr;
@@ -60,6 +73,7 @@ struct NodeAccess {
     static const char16_t*& text(Node& n) { return n.text_; }
     static uint32_t& keyLen(Node& n) { return n.keyLen_; }
     static uint32_t& valueLen(Node& n) { return n.valueLen_; }
+    static uint16_t& gap(Node& n) { return n.gap_; }
     static void*& children(Node& n) { return n.children_; }
     static Node*& parent(Node& n) { return n.parent_; }
     static int8_t& type(Node& n) { return n.type_; }
@@ -73,7 +87,8 @@ struct NodeAccess {
     static void destroyChildren(Node& n);
     // Marks the document holding `n` (if the parent chain reaches one) as having heap parts.
     static void markHeap(Node& n);
-    // Replaces n's child block by a heap block with room for at least `need` slots.
+    // Replaces n's child block by a heap block of slot pointers with room for at least `need` slots
+    // (children in a node block stay where they are; the new block points at them).
     static ChildBlock* ensureHeapBlock(Node& n, uint32_t need);
 };
 
