@@ -766,15 +766,19 @@ bool rg_ZhuChuangKou1::saveDirtySlots() {
 
 bool rg_ZhuChuangKou1::saveDirtySlotsImpl(bool interactive) {
     bool allWritten = true;
+    const bool decodeOnParse = treeMenu_.isChecked(rg_ShuCaiChanLei::kDecodeOnParse);
     for (int32_t i = 0; i < kSlotCount; ++i) {
         finishSlotWrite(i); // a failed background write makes the slot dirty
         rg_ShuCaoWei& s = *slots_[size_t(i)];
-        if (!s.slotDirty) continue;
+        // Unedited, but written for the other 20014 setting: it would not read back the same.
+        const bool otherForm = s.fileAdopted && s.fileDecodeForm && *s.fileDecodeForm != decodeOnParse;
+        if (!s.slotDirty && !otherForm) continue;
         if (s.saveSource && s.fileAdopted) {
             // Back (by undo) at an unedited parse: the text that was parsed reads back the same.
             if (writeSlotFile(i, s.sourceText)) {
                 s.slotDirty = false;
                 s.saveSource = false;
+                s.fileDecodeForm.reset();
                 history_.markClean(i);
             } else {
                 allWritten = false;
@@ -785,10 +789,16 @@ bool rg_ZhuChuangKou1::saveDirtySlotsImpl(bool interactive) {
         // With "解析到树时自动USC2解码" on, the next start decodes the file before parsing it (the
         // setting is saved with the slots): written so that decode gives this text back, an escape
         // in a value is not decoded a second time.
-        if (treeMenu_.isChecked(rg_ShuCaiChanLei::kDecodeOnParse)) text = textDecodingTo(text);
+        bool formDiffers = false;
+        if (decodeOnParse) {
+            CWString encoded = textDecodingTo(text);
+            formDiffers = encoded != text;
+            text = std::move(encoded);
+        }
         if (s.fileAdopted) {
             if (writeSlotFile(i, text)) {
                 s.slotDirty = false;
+                s.fileDecodeForm = formDiffers ? std::optional<bool>(decodeOnParse) : std::nullopt;
                 history_.markClean(i);
             } else
                 allWritten = false;
@@ -900,6 +910,7 @@ void rg_ZhuChuangKou1::parseTextToSlotImpl(const CWString& text, bool fromFile, 
         s->fileAdopted = true; // the user's own text replaces whatever the file held
         break;
     }
+    if (write) s->fileDecodeForm.reset(); // the file gets the parsed text itself
     if (!write) {
         s->slotDirty = false;
     } else if (&text == &s->sourceText && text.size() >= kBackgroundWriteUnits) {

@@ -81,6 +81,10 @@ struct rg_ShuCaoWei {
     // After an undo or redo back to such a state: closing writes sourceText itself (what was
     // parsed), not the document's compact text, which need not read back the same.
     bool saveSource = false;
+    // Set when the slot file holds the document's text in the form for one 20014 setting (written
+    // with that setting on, where the two forms differ): the next start reads it under the setting
+    // saved then, so a change of the setting has the file written again in the other form.
+    std::optional<bool> fileDecodeForm;
 };
 
 class rg_ZhuChuangKou1 : public QWidget {

@@ -139,6 +139,30 @@ private slots:
         QCOMPARE(store(*w).itemCount(), 5);
     }
 
+    // Found by the long soak: an edited slot saved while "解析到树时自动USC2解码" was on is written so
+    // that the decode gives its text back (a backslash doubled). The setting was then turned off in
+    // another slot and the slot, no longer dirty, was not written again: the next start, not
+    // decoding, showed the doubled backslash. A change of the setting now has it written again.
+    void slotSavedUnderTheOtherDecodeSettingIsWrittenAgain() {
+        auto w = parsedWindow(u"{\"a\":\"\\u4E2D\"}");
+        platform_->inputAnswers = {CWString(u"b")};
+        store(*w).setSelection(1);
+        w->onTreeMenuCommand(M::kRenameKey);
+        const CWString edited = compact(*w);
+        QCOMPARE(edited, CWString(u"{\"b\":\"\\u4E2D\"}"));
+        click(w->slotBar->tab(1));
+        QCOMPARE(w->currentSlot(), 1);
+        w->onTreeMenuCommand(M::kDecodeOnParse); // on
+        w->saveForSession();                     // slot 1 written for a decoding start
+        w->onTreeMenuCommand(M::kDecodeOnParse); // off again
+        w->close();
+        w.reset();
+        auto again = shownWindow();
+        QVERIFY(!again->treeMenu().isChecked(M::kDecodeOnParse));
+        click(again->slotBar->tab(0));
+        QCOMPARE(compact(*again), edited);
+    }
+
     void decodedSlotsRoundTripThroughARestart_data() {
         QTest::addColumn<QString>("json");
         QTest::newRow("escaped backslash") << QStringLiteral("{\"a\":\"\\\\u0041\"}");
