@@ -696,8 +696,8 @@ void rg_ZhuChuangKou1::startSlotWrite(int32_t slot) {
     rg_ShuCaoWei& s = *slots_[size_t(slot)];
     finishSlotWrite(slot);
     const uint64_t id = ++s.writeId;
-    s.writer = std::thread([this, &s, slot, id, path = slotFilePath(slot)] {
-        s.writeFailed = !rg_Tolvar_MingLingJi::writeUtf16TextFile(s.sourceText, path);
+    s.writer = std::thread([this, &s, slot, id, text = s.sourceText.share(), path = slotFilePath(slot)] {
+        s.writeFailed = !rg_Tolvar_MingLingJi::writeUtf16TextFile(*text, path);
         // Report as soon as the UI thread is free; dropped if the window is gone by then.
         QMetaObject::invokeMethod(
             this,
@@ -844,7 +844,7 @@ const CWString& rg_ZhuChuangKou1::editedPathOf(int32_t slot) {
 // Parse and load
 
 void rg_ZhuChuangKou1::parseTextToSlot(const CWString& text, bool fromFile, bool keepSource) {
-    if (rg_ShuCaoWei* s = current()) rememberDocument(keepSource || &text == &s->sourceText);
+    if (rg_ShuCaoWei* s = current()) rememberDocument(keepSource || &text == &s->sourceText.str());
     parseTextToSlotImpl(text, fromFile, keepSource, keepSource ? SlotText::SourceAgain : SlotText::UserText);
 }
 
@@ -872,13 +872,18 @@ void rg_ZhuChuangKou1::parseTextToSlotImpl(const CWString& text, bool fromFile, 
     clipboardParseButton->setCaption(u"正在解析到树..");
     clipboardParseButton->redraw();
     statusBar->setColumnText(kColParse, u"正在解析..");
-    if (!keepSource && &text != &s->sourceText) s->sourceText = text;
+    if (!keepSource && &text != &s->sourceText.str()) s->sourceText = text;
+    // The document points into the text it parsed: the slot's own source, or the decoded copy
+    // handed over; only another text (a re-parse of something else) is copied token by token.
     if (treeMenu_.isChecked(rg_ShuCaiChanLei::kDecodeOnParse))
-        s->document.parseText(rg_Tolvar_MingLingJi::unescapeText(text, rg_Tolvar_MingLingJi::kUnescapeUcs2));
+        s->document.parseOwnedText(
+            rg_Tolvar_MingLingJi::unescapeText(text, rg_Tolvar_MingLingJi::kUnescapeUcs2));
+    else if (&text == &s->sourceText.str())
+        s->document.parseSharedText(s->sourceText.share());
     else
         s->document.parseText(text);
     statusBar->setColumnText(kColParse, sharedStopwatch().elapsedText(u"解析"));
-    if (!keepSource || &text == &s->sourceText || text == s->sourceText)
+    if (!keepSource || &text == &s->sourceText.str() || text == s->sourceText.str())
         s->sourceParse = treeMenu_.isChecked(rg_ShuCaiChanLei::kDecodeOnParse);
     else
         s->sourceParse.reset();
@@ -892,7 +897,7 @@ void rg_ZhuChuangKou1::parseTextToSlotImpl(const CWString& text, bool fromFile, 
     bool write = true;
     // Only a re-parse with keep source on can parse a text other than the source text.
     const bool textIsSource =
-        origin != SlotText::SourceAgain || &text == &s->sourceText || text == s->sourceText;
+        origin != SlotText::SourceAgain || &text == &s->sourceText.str() || text == s->sourceText.str();
     switch (origin) {
     case SlotText::UnreadSlotFile:
         s->fileAdopted = false; // left alone; nothing new to keep either
@@ -913,7 +918,7 @@ void rg_ZhuChuangKou1::parseTextToSlotImpl(const CWString& text, bool fromFile, 
     if (write) s->fileDecodeForm.reset(); // the file gets the parsed text itself
     if (!write) {
         s->slotDirty = false;
-    } else if (&text == &s->sourceText && text.size() >= kBackgroundWriteUnits) {
+    } else if (&text == &s->sourceText.str() && text.size() >= kBackgroundWriteUnits) {
         // The tree is shown now; the file follows (a failure is reported when it is known).
         s->slotDirty = false;
         s->fileHoldsSource = onDisk; // until the writer is joined

@@ -34,6 +34,7 @@
 
 #include "app/control_settings.h"
 #include "app/core/slot_history.h"
+#include "app/core/source_text.h"
 #include "app/menus.h"
 #include "app/window_parts.h"
 #include "controls/button.h"
@@ -57,7 +58,7 @@ struct rg_ShuCaoWei {
     rg_ShuKuang* tree = nullptr; // owned by the window (Qt child)
     rg_TolvarMingLingJi_ChuangKouZuJian::rg_TolvarChaoJiBianJiKuang1* pane = nullptr; // likewise
     rg_Tolvar_JSON::rg_TolvarJSONLei document;
-    CWString sourceText;    // the text last parsed with keep-source off
+    SourceText sourceText;  // the text last parsed with keep-source off (the document points into it)
     bool slotDirty = false; // the tree or document was edited since the last parse
     bool loaded = false;    // the slot file was read (lazily, on first show)
     // A large source text is written to the slot file on this thread; sourceText is not changed

@@ -29,7 +29,7 @@ struct rg_ZhuChuangKou1::UndoEntry final : rg_LiShiNeiRong {
     std::unique_ptr<rg_Tolvar_JSON::rg_TolvarJSONJieDian> node;
     CWString key;
     rg_Tolvar_JSON::rg_TolvarJSONLei document;
-    CWString source;
+    SourceText source;
     bool hasSource = false;
     size_t size = 0;
     std::optional<bool> sourceParse; // the slot's rg_ShuCaoWei::sourceParse in the other state

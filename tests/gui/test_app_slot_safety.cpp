@@ -404,6 +404,24 @@ private slots:
                  std::vector<rg_Korrin_ChuangKou::BeepKind>{rg_Korrin_ChuangKou::BeepKind::Error});
     }
 
+    // ---- the source text is held once --------------------------------------------------------
+
+    // A parsed slot's document points into the slot's own source text (no second copy), and keeps
+    // its share when the slot takes another text: an undo entry with the old document stays valid.
+    void documentSharesTheSlotsSourceText() {
+        auto w = parsedWindow(u"{\"a\":[1,\"two\"]}");
+        const auto& shared = w->current()->document.sourceText();
+        QVERIFY(shared != nullptr);
+        QCOMPARE(shared->data(), w->current()->sourceText.str().data());
+        platform_->clipboard = u"[3]";
+        click(w->clipboardParseButton);
+        QCOMPARE(w->current()->document.sourceText()->data(), w->current()->sourceText.str().data());
+        QVERIFY(w->onTreeMenuCommand(rg_ShuCaiChanLei::kUndo));
+        QCOMPARE(rg_Tolvar_JSON::toJsonText(w->current()->document.root(), true),
+                 CWString(u"{\"a\":[1, \"two\"]}"));
+        QCOMPARE(w->current()->document.sourceText()->data(), w->current()->sourceText.str().data());
+    }
+
     // ---- review: a source text holding U+0000 --------------------------------------------------
 
     void sourceTextWithZeroUnitSurvivesARestart() {

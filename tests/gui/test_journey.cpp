@@ -706,7 +706,7 @@ private:
         const bool popup = chance(20);
         w_->popupOnlyCheck->setChecked(popup);
         const CWString before = s ? compactOf(s->document) : CWString();
-        const CWString sourceBefore = s ? s->sourceText : CWString();
+        const CWString sourceBefore = s ? s->sourceText.str() : CWString();
         const int slot = w_->currentSlot();
         QTimer closer;
         closer.setInterval(2);
